@@ -1,0 +1,57 @@
+#include "MainQueue.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <deque>
+
+namespace Zadizo::MainQueue {
+
+namespace {
+std::deque<std::function<void()>> g_queue;
+bool g_turnScheduled = false;
+
+void runOneTurn()
+{
+    g_turnScheduled = false;
+    // Only what was queued before this turn runs now, so work that keeps re-posting cannot starve the event loop.
+    auto count = g_queue.size();
+    while (count-- > 0 && !g_queue.empty()) {
+        auto work = std::move(g_queue.front());
+        g_queue.pop_front();
+        work();
+    }
+    if (!g_queue.empty() && !g_turnScheduled) {
+        g_turnScheduled = true;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &runOneTurn, Qt::QueuedConnection);
+    }
+}
+} // namespace
+
+void post(std::function<void()> work)
+{
+    g_queue.push_back(std::move(work));
+    if (!g_turnScheduled && QCoreApplication::instance()) {
+        g_turnScheduled = true;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &runOneTurn, Qt::QueuedConnection);
+    }
+}
+
+bool drain(int bound)
+{
+    bool ran = false;
+    while (!g_queue.empty() && bound-- > 0) {
+        auto work = std::move(g_queue.front());
+        g_queue.pop_front();
+        work();
+        ran = true;
+    }
+    return ran;
+}
+
+bool isEmpty()
+{
+    return g_queue.empty();
+}
+
+} // namespace Zadizo::MainQueue

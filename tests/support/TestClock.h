@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Core/Clock.h"
+
+#include <map>
+#include <utility>
+
+namespace Zadizo::Test {
+
+// Virtual time: nothing fires until the test advances it; due work runs in order, and the main queue is
+// drained after each step, so a loop of long sleeps finishes in microseconds.
+class TestClock final : public Clock
+{
+public:
+    TestClock();
+
+    Instant now() const override { return m_now; }
+    QDateTime wallNow() const override;
+    TimerId startTimer(Duration delay, std::function<void()> fire) override;
+    void stopTimer(TimerId id) override;
+
+    void setWallNow(const QDateTime& utc);
+    // Moves time forward by delay, firing every timer that falls due on the way, each at its own instant.
+    void advance(Duration delay);
+    // Moves time to the next timer, fires it and settles; returns the delay it moved, or nothing with no timer.
+    std::optional<Duration> advanceToNext();
+    // Runs queued main-thread work (task starts, resumptions) until nothing is left.
+    static void settle();
+
+    std::size_t pendingTimers() const { return m_timers.size(); }
+    Duration elapsed() const { return m_now - m_start; }
+
+private:
+    Instant m_start;
+    Instant m_now;
+    QDateTime m_wallAtStart;
+    TimerId m_nextId = 1;
+    // Ordered by due time, then by start order.
+    std::map<std::pair<Instant, TimerId>, std::function<void()>> m_timers;
+};
+
+} // namespace Zadizo::Test

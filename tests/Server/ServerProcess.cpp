@@ -26,9 +26,10 @@ bool ServerProcess::start(const QStringList& extraFlags)
     QFile::remove(portFile);
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A restart keeps the port, so that the links the service wrote stay the same.
     m_process->start(QStringLiteral(ZADIZO_SERVER_PATH),
-                     QStringList{"serve", "--listen", "127.0.0.1:0", "--database",
-                                 m_dir.filePath("db.sqlite"), "--port-file", portFile} +
+                     QStringList{"serve", "--listen", QStringLiteral("127.0.0.1:%1").arg(m_port),
+                                 "--database", m_dir.filePath("db.sqlite"), "--port-file", portFile} +
                          m_flags);
     if (!m_process->waitForStarted(10000))
         return false;

@@ -12,10 +12,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
+#include <QSocketNotifier>
 #include <QTextStream>
 
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace Zadizo {
 
@@ -52,9 +54,23 @@ std::unique_ptr<Database> openDatabase(const QString& path)
     return db;
 }
 
+int g_signalPipe[2] = {-1, -1};
+
 void quitOnSignal(int)
 {
-    QCoreApplication::quit();
+    // Only a write is safe in a signal handler; the event loop reads the pipe and quits.
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void installQuitSignals()
+{
+    if (::pipe(g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(), &QCoreApplication::quit);
+    std::signal(SIGTERM, quitOnSignal);
+    std::signal(SIGINT, quitOnSignal);
 }
 
 int serve(const QStringList& args)
@@ -83,8 +99,7 @@ int serve(const QStringList& args)
         }
     }
     err(QStringLiteral("listening on %1 port %2").arg(config.address.toString()).arg(port));
-    std::signal(SIGTERM, quitOnSignal);
-    std::signal(SIGINT, quitOnSignal);
+    installQuitSignals();
     return QCoreApplication::exec();
 }
 

@@ -4,6 +4,7 @@ namespace Zadizo {
 
 namespace {
 // Plain HTML and script that Chromium 102 runs; every text from the service is set with textContent.
+// Addresses are relative, so the page also works behind a proxy that serves the service under a path.
 const char kPage[] = R"HTML(<!doctype html>
 <html lang="en">
 <head>
@@ -72,7 +73,7 @@ const char kPage[] = R"HTML(<!doctype html>
       decision: decision
     };
     show("…", false);
-    fetch("/device/decide", {
+    fetch("device/decide", {
       method: "POST",
       credentials: "same-origin",
       headers: { "Content-Type": "application/json", "X-Zadizo-CSRF": csrf },

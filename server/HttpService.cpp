@@ -249,8 +249,8 @@ JsonReply HttpService::route(const QHttpServerRequest& request, Headers* headers
     if (is(Method::Get, {"device"})) {
         const QString csrf = Secrets::token();
         // The path the browser sees, which has the proxy's prefix when there is one.
-        QByteArray cookieValue = kCsrfCookie + '=' + csrf.toLatin1() + "; Path=" +
-                                 m_config.publicUrl.path(QUrl::FullyEncoded).toLatin1() +
+        QByteArray cookieValue = kCsrfCookie + '=' + csrf.toLatin1() +
+                                 "; Path=" + m_config.publicUrl.path(QUrl::FullyEncoded).toLatin1() +
                                  "/device; HttpOnly; SameSite=Strict";
         if (m_config.publicUrl.scheme() == QLatin1String("https"))
             cookieValue += "; Secure";

@@ -89,7 +89,7 @@ HttpService::HttpService(ServerConfig config, std::unique_ptr<Database> db, QObj
                                               m_config.deviceExpirySeconds);
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &HttpService::acceptSockets);
     // Events end by themselves at their end time.
-    m_endTimer.setInterval(5000);
+    m_endTimer.setInterval(1000);
     connect(&m_endTimer, &QTimer::timeout, this, [this] {
         for (qint64 host : m_lineup->endDueEvents(nowMs()))
             m_hub->publish(host);

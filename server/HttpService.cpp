@@ -425,13 +425,21 @@ JsonReply HttpService::versionManifest(const QHttpServerRequest& request)
                          false);
 }
 
+std::optional<QJsonObject> HttpService::oauthBody(const QHttpServerRequest& request, JsonReply* refusal)
+{
+    // The grant's clients understand its own error codes: a body that cannot be read is an invalid request.
+    std::optional<QJsonObject> body = jsonBody(request, refusal);
+    if (!body && refusal->status == 400)
+        *refusal = JsonReply::error(400, QStringLiteral("invalid_request"));
+    return body;
+}
+
 JsonReply HttpService::deviceCode(const QHttpServerRequest& request)
 {
     JsonReply refusal;
-    const std::optional<QJsonObject> body = jsonBody(request, &refusal);
+    const std::optional<QJsonObject> body = oauthBody(request, &refusal);
     if (!body)
-        return JsonReply::error(refusal.status, refusal.status == 413 ? refusal.body.value("error").toString()
-                                                                      : QStringLiteral("invalid_request"));
+        return refusal;
     if (textField(*body, QStringLiteral("client_id")) != kClientId)
         return JsonReply::error(400, QStringLiteral("invalid_client"));
     const DeviceGrants::Issued issued = m_grants->issue(kClientId, nowMs());
@@ -452,10 +460,9 @@ JsonReply HttpService::deviceCode(const QHttpServerRequest& request)
 JsonReply HttpService::deviceToken(const QHttpServerRequest& request)
 {
     JsonReply refusal;
-    const std::optional<QJsonObject> body = jsonBody(request, &refusal);
+    const std::optional<QJsonObject> body = oauthBody(request, &refusal);
     if (!body)
-        return JsonReply::error(refusal.status, refusal.status == 413 ? refusal.body.value("error").toString()
-                                                                      : QStringLiteral("invalid_request"));
+        return refusal;
     if (textField(*body, QStringLiteral("grant_type")) != kDeviceGrantType)
         return JsonReply::error(400, QStringLiteral("unsupported_grant_type"));
     const std::optional<QString> code = textField(*body, QStringLiteral("device_code"));

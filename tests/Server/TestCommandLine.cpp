@@ -1,5 +1,9 @@
 #include "ServerProcess.h"
 
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Zadizo::Test::ServerProcess;
@@ -52,6 +56,32 @@ private Q_SLOTS:
             QCOMPARE(list.trimmed().split('\t').mid(0, 3),
                      (QStringList{"ann@example.org", "Ann", "access off"}));
         }
+    }
+
+    void databaseOfANewerProgramIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("db.sqlite");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "newer");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery(db).exec("PRAGMA user_version = 99");
+            QSqlQuery(db).exec("CREATE TABLE kept (x)");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("newer");
+        QProcess program;
+        program.start(ZADIZO_SERVER_PATH, {"host", "list", "--database", path});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 1);
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("PRAGMA user_version") && q.next());
+        QCOMPARE(q.value(0).toInt(), 99);
+        QVERIFY(!db.tables().contains("hosts"));
     }
 };
 

@@ -46,7 +46,7 @@ const char kPage[] = R"HTML(<!doctype html>
   </form>
   <p id="status" role="status"></p>
 </main>
-<script>
+<script nonce="@NONCE@">
 (function () {
   var csrf = "@CSRF@";
   var form = document.getElementById("form");
@@ -101,10 +101,11 @@ const char kPage[] = R"HTML(<!doctype html>
 )HTML";
 } // namespace
 
-QByteArray ApprovalPage::html(const QString& csrf)
+QByteArray ApprovalPage::html(const QString& csrf, const QString& nonce)
 {
     QByteArray page(kPage);
     page.replace("@CSRF@", csrf.toLatin1());
+    page.replace("@NONCE@", nonce.toLatin1());
     return page;
 }
 

@@ -145,10 +145,6 @@ bool HttpService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     QByteArray html;
     const JsonReply reply = route(request, &headers, &html);
     if (!html.isEmpty()) {
-        headers << qMakePair(
-            QByteArray("Content-Security-Policy"),
-            QByteArray("default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-                       "connect-src 'self'; frame-ancestors 'none'; form-action 'none'"));
         send(request, socket, 200, "text/html; charset=utf-8", html, headers);
         return true;
     }
@@ -255,7 +251,12 @@ JsonReply HttpService::route(const QHttpServerRequest& request, Headers* headers
         if (m_config.publicUrl.scheme() == QLatin1String("https"))
             cookieValue += "; Secure";
         *headers << qMakePair(QByteArray("Set-Cookie"), cookieValue);
-        *html = ApprovalPage::html(csrf);
+        const QString nonce = Secrets::token();
+        *html = ApprovalPage::html(csrf, nonce);
+        *headers << qMakePair(QByteArray("Content-Security-Policy"),
+                              "default-src 'none'; script-src 'nonce-" + nonce.toLatin1() +
+                                  "'; style-src 'unsafe-inline'; connect-src 'self'; frame-ancestors 'none'; "
+                                  "form-action 'none'; base-uri 'none'");
         return JsonReply::ok();
     }
     if (is(Method::Post, {"device", "decide"}))

@@ -36,13 +36,13 @@ QByteArray verb(APIClient::Method method)
     return {};
 }
 
-// Errors that Qt raises for an HTTP reply that did arrive: the status and body are the answer.
+// Qt turns 4xx and 5xx statuses into errors of its own (400 into a protocol error, too); with a status they
+// are the service's answer. Errors of the connection itself are not, even when a status arrived first.
 bool isHttpAnswer(QNetworkReply::NetworkError error)
 {
-    return error == QNetworkReply::NoError || (error >= QNetworkReply::ContentAccessDenied &&
-                                               error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError) ||
-           error == QNetworkReply::InsecureRedirectError;
+    if (error == QNetworkReply::NoError || error == QNetworkReply::InsecureRedirectError)
+        return true;
+    return error > QNetworkReply::UnknownNetworkError && error != QNetworkReply::ProtocolFailure;
 }
 
 bool isProtocolError(QNetworkReply::NetworkError error)

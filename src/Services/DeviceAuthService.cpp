@@ -39,8 +39,9 @@ Instant saturatedAdd(Instant a, Duration b)
 Task<ServiceResult<DeviceAuthService::Code>> DeviceAuthService::requestCode(CancelToken cancel) const
 {
     const APIClient api = m_api;
-    auto reply = co_await api.raw(QStringLiteral("/api/auth/device/code"), APIClient::Method::post,
-                                  QJsonObject{{"client_id", m_clientID}}, std::nullopt, cancel);
+    QJsonObject request;
+    request.insert(u"client_id"_s, m_clientID);
+    auto reply = co_await api.raw(u"/api/auth/device/code"_s, APIClient::Method::post, request, std::nullopt, cancel);
     if (!reply)
         co_return reply.error();
     if (reply.value().status != 200)
@@ -56,9 +57,10 @@ Task<ServiceResult<DeviceAuthService::Code>> DeviceAuthService::requestCode(Canc
 Task<ServiceResult<QString>> DeviceAuthService::pollForToken(Code code, CancelToken cancel) const
 {
     const APIClient api = m_api;
-    const QJsonObject request{{"grant_type", "urn:ietf:params:oauth:grant-type:device_code"},
-                              {"device_code", code.deviceCode},
-                              {"client_id", m_clientID}};
+    QJsonObject request;
+    request.insert(u"grant_type"_s, u"urn:ietf:params:oauth:grant-type:device_code"_s);
+    request.insert(u"device_code"_s, code.deviceCode);
+    request.insert(u"client_id"_s, m_clientID);
     Clock& clock = api.clock();
     const Instant deadline =
         code.expiresIn <= 0 ? clock.now() : saturatedAdd(clock.now(), saturatedSeconds(code.expiresIn));

@@ -29,7 +29,7 @@ std::optional<EventWire> EventWire::read(const QJsonValue& value)
 
 size_t qHash(const EventWire& event, size_t seed)
 {
-    return qHashMulti(seed, event.id, event.name, event.status, event.audienceJoining, event.joinCode,
+    return qHashMulti(seed, event.id, event.name, int(event.status), event.audienceJoining, event.joinCode,
                       event.joinUrl, event.launchedAt.value_or(QString()),
                       event.endedAt.value_or(QString()), event.endsBy.value_or(QString()),
                       event.capAt.value_or(QString()), event.sponsor.value_or(QString()));

@@ -8,6 +8,7 @@
 namespace Zadizo {
 
 using Method = APIClient::Method;
+using namespace Qt::StringLiterals;
 
 QString LineupAPIService::formatTime(const QDateTime& time)
 {
@@ -72,8 +73,9 @@ Task<ServiceResult<Done>> LineupAPIService::endEvent(QString bearer, CancelToken
 Task<ServiceResult<Done>> LineupAPIService::addPresenter(QString email, QString bearer, CancelToken cancel) const
 {
     const APIClient api = m_api;
-    auto reply = co_await api.raw(QStringLiteral("/v3/host/presenters"), Method::post,
-                                  QJsonObject{{"email", email}}, bearer, cancel);
+    QJsonObject body;
+    body.insert(u"email"_s, email);
+    auto reply = co_await api.raw(u"/v3/host/presenters"_s, Method::post, body, bearer, cancel);
     if (!reply)
         co_return reply.error();
     if (auto refusal = inviteRefusal(reply.value().status, reply.value().data))

@@ -139,7 +139,7 @@ std::optional<LineupSnapshot> LineupSnapshot::read(const QByteArray& json)
 size_t qHash(const LineupSnapshot::Presenter& presenter, size_t seed)
 {
     return qHashMulti(seed, presenter.id, presenter.email.value_or(QString()), presenter.email.has_value(),
-                      presenter.name.value_or(QString()), presenter.name.has_value(), presenter.status,
+                      presenter.name.value_or(QString()), presenter.name.has_value(), int(presenter.status),
                       presenter.link);
 }
 
@@ -151,12 +151,12 @@ size_t qHash(const LineupSnapshot::Request& request, size_t seed)
 
 size_t qHash(const LineupSnapshot::LivePitch& live, size_t seed)
 {
-    return qHashMulti(seed, live.presenterId, live.startedAt, live.screen, live.leg);
+    return qHashMulti(seed, live.presenterId, live.startedAt, int(live.screen), int(live.leg));
 }
 
 size_t qHash(const LineupSnapshot::Remote& remote, size_t seed)
 {
-    return qHashMulti(seed, remote.id, remote.label, remote.code, remote.status, remote.connected);
+    return qHashMulti(seed, remote.id, remote.label, remote.code, int(remote.status), remote.connected);
 }
 
 } // namespace Zadizo

@@ -2,6 +2,9 @@
 
 #include "Core/Result.h"
 #include "Core/Task.h"
+#include "Services/EventWire.h"
+#include "Services/InviteRefusal.h"
+#include "Services/RemoteInvite.h"
 #include "WireStandIn.h"
 
 #include <QDateTime>

@@ -55,7 +55,7 @@ bool LineupModel::handedOver() const
 {
     const auto& phones = remotes.get();
     return std::any_of(phones.begin(), phones.end(), [](const LineupSnapshot::Remote& remote) {
-        return remote.status == LineupSnapshot::Remote::Status::Approved;
+        return remote.status == LineupSnapshot::Remote::Status::approved;
     });
 }
 

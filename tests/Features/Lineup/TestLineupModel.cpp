@@ -25,7 +25,7 @@ Presenter presenter(const QString& id, const QString& name = QStringLiteral("Ada
     Presenter p;
     p.id = id;
     p.name = name;
-    p.status = Presenter::Status::Ready;
+    p.status = Presenter::Status::ready;
     p.link = QStringLiteral("https://example.test/p/") + id;
     return p;
 }
@@ -35,20 +35,20 @@ EventWire anEvent(const QString& id, std::optional<QString> launchedAt = std::nu
     EventWire e;
     e.id = id;
     e.name = QStringLiteral("Demo night");
-    e.status = launchedAt ? EventWire::Status::Live : EventWire::Status::Draft;
+    e.status = launchedAt ? EventWire::Status::live : EventWire::Status::draft;
     e.joinCode = QStringLiteral("ABCD");
     e.joinUrl = QStringLiteral("https://example.test/j/ABCD");
     e.launchedAt = std::move(launchedAt);
     return e;
 }
 
-LivePitch live(const QString& presenterId, LivePitch::Screen screen = LivePitch::Screen::Own)
+LivePitch live(const QString& presenterId, LivePitch::Screen screen = LivePitch::Screen::own)
 {
     LivePitch l;
     l.presenterId = presenterId;
     l.startedAt = QStringLiteral("2026-12-19T19:00:00.000Z");
     l.screen = screen;
-    l.leg = screen == LivePitch::Screen::Connected ? LivePitch::Leg::Up : LivePitch::Leg::None;
+    l.leg = screen == LivePitch::Screen::connected ? LivePitch::Leg::up : LivePitch::Leg::none;
     return l;
 }
 
@@ -319,7 +319,7 @@ void TestLineupModel::stopClearsTheSession()
                        {presenter(QStringLiteral("p1"))}, live(QStringLiteral("p1")));
     full.requests = {request(QStringLiteral("r1"))};
     full.dismissed = {request(QStringLiteral("r2"))};
-    full.remotes = {remote(QStringLiteral("m1"), Remote::Status::Approved)};
+    full.remotes = {remote(QStringLiteral("m1"), Remote::Status::approved)};
     rig.deliver(frame(full));
     rig.model->youOnStage = true;
     const auto activity = rig.model->lastActivity();
@@ -389,7 +389,7 @@ void TestLineupModel::applyDerivesActivityLiveAndStageTurn()
     auto withRequests = lineup(ev, {p1, p2});
     withRequests.requests = {request(QStringLiteral("r1"))};
     withRequests.dismissed = {request(QStringLiteral("r2"))};
-    withRequests.remotes = {remote(QStringLiteral("m1"), Remote::Status::Asked)};
+    withRequests.remotes = {remote(QStringLiteral("m1"), Remote::Status::asked)};
     auto otherEvent = ev;
     otherEvent.sponsor = QStringLiteral("Acme");
 
@@ -420,7 +420,7 @@ void TestLineupModel::applyDerivesActivityLiveAndStageTurn()
          false},
         {"same presenter, screen changes",
          lineup(ev, {p1}, live("p1")),
-         lineup(ev, {p1}, live("p1", LivePitch::Screen::Connected)),
+         lineup(ev, {p1}, live("p1", LivePitch::Screen::connected)),
          true,
          {},
          false},
@@ -504,7 +504,7 @@ void TestLineupModel::identicalSnapshotNotifiesNobody()
                        {presenter(QStringLiteral("p1")), presenter(QStringLiteral("p2"))},
                        live(QStringLiteral("p1")));
     full.requests = {request(QStringLiteral("r1"))};
-    full.remotes = {remote(QStringLiteral("m1"), Remote::Status::Approved)};
+    full.remotes = {remote(QStringLiteral("m1"), Remote::Status::approved)};
     rig.deliver(frame(full));
     const auto beats = channel.beats.size();
     liveCalls = 0;
@@ -605,11 +605,11 @@ void TestLineupModel::idleAndHandedOver()
     QVERIFY(!rig.model->handedOver());
     rig.start();
     auto snapshot = lineup(anEvent(QStringLiteral("e1")));
-    snapshot.remotes = {remote(QStringLiteral("m1"), Remote::Status::Asked)};
+    snapshot.remotes = {remote(QStringLiteral("m1"), Remote::Status::asked)};
     rig.deliver(frame(snapshot));
     QVERIFY(!rig.model->idle());
     QVERIFY(!rig.model->handedOver());
-    snapshot.remotes.append(remote(QStringLiteral("m2"), Remote::Status::Approved));
+    snapshot.remotes.append(remote(QStringLiteral("m2"), Remote::Status::approved));
     rig.deliver(frame(snapshot));
     QVERIFY(rig.model->handedOver());
 
@@ -776,10 +776,10 @@ void TestLineupModel::invitationOutcomes()
     };
     const Row rows[] = {
         {"added", true, true, Done{}, LineupModel::Added{}},
-        {"already in the lineup", true, true, std::optional(InviteRefusal::AlreadyInLineup),
-         LineupModel::Refused{InviteRefusal::AlreadyInLineup}},
-        {"own address", true, true, std::optional(InviteRefusal::OwnAddress),
-         LineupModel::Refused{InviteRefusal::OwnAddress}},
+        {"already in the lineup", true, true, std::optional(InviteRefusal::alreadyInLineup),
+         LineupModel::Refused{InviteRefusal::alreadyInLineup}},
+        {"own address", true, true, std::optional(InviteRefusal::ownAddress),
+         LineupModel::Refused{InviteRefusal::ownAddress}},
         {"other failure", true, true, std::optional<InviteRefusal>(), LineupModel::Failed{}},
         {"network failure", true, false, Done{}, LineupModel::Failed{}},
         {"signed out", false, false, Done{}, LineupModel::Failed{}},

@@ -30,9 +30,9 @@ std::optional<EventWire> EventWire::read(const QJsonValue& value)
 size_t qHash(const EventWire& event, size_t seed)
 {
     return qHashMulti(seed, event.id, event.name, int(event.status), event.audienceJoining, event.joinCode,
-                      event.joinUrl, event.launchedAt.value_or(QString()), event.endedAt.value_or(QString()),
-                      event.endsBy.value_or(QString()), event.capAt.value_or(QString()),
-                      event.sponsor.value_or(QString()));
+                      event.joinUrl, event.launchedAt.value_or(QString()),
+                      event.endedAt.value_or(QString()), event.endsBy.value_or(QString()),
+                      event.capAt.value_or(QString()), event.sponsor.value_or(QString()));
 }
 
 } // namespace Zadizo

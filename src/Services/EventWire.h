@@ -11,7 +11,8 @@ namespace Zadizo {
 // One event as the service describes it. Times stay the text the service sent.
 struct EventWire
 {
-    enum class Status {
+    enum class Status
+    {
         draft,
         live,
         interrupted,

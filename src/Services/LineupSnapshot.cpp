@@ -12,14 +12,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // One list element that may fail to read: the failure is dropped with the element.
-template<class T> struct Lenient
+template<class T>
+struct Lenient
 {
     std::optional<T> value;
     static Lenient read(const QJsonValue& json) { return {T::read(json)}; }
 };
 
 // Absent or null gives an empty list; a present value that is not an array fails the snapshot.
-template<class T> bool list(const QJsonObject& object, QLatin1StringView key, bool required, QList<T>& out)
+template<class T>
+bool list(const QJsonObject& object, QLatin1StringView key, bool required, QList<T>& out)
 {
     const auto value = object.value(key);
     if (!required && (value.isUndefined() || value.isNull()))

@@ -16,7 +16,8 @@ struct LineupSnapshot
 {
     struct Presenter
     {
-        enum class Status {
+        enum class Status
+        {
             invited,
             joined,
             ready,
@@ -48,12 +49,14 @@ struct LineupSnapshot
     // The act on stage now.
     struct LivePitch
     {
-        enum class Screen {
+        enum class Screen
+        {
             own,
             connected,
             lost,
         };
-        enum class Leg {
+        enum class Leg
+        {
             none,
             up,
             ended,
@@ -71,7 +74,8 @@ struct LineupSnapshot
     // A phone that asks for or holds the remote controls.
     struct Remote
     {
-        enum class Status {
+        enum class Status
+        {
             asked,
             approved,
         };
@@ -94,8 +98,7 @@ struct LineupSnapshot
 
     friend bool operator==(const LineupSnapshot&, const LineupSnapshot&) = default;
 
-    // A damaged list element is dropped; a damaged event or live act, or no presenters array, fails the
-    // whole.
+    // A damaged list element is dropped; a damaged event or live act, or no presenters array, fails the whole.
     static std::optional<LineupSnapshot> read(const QJsonValue& value);
     // The same from the bytes of a frame; other keys of the frame (its "type") are ignored.
     static std::optional<LineupSnapshot> read(const QByteArray& json);

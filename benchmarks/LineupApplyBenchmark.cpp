@@ -1,7 +1,6 @@
 #include "Features/Lineup/LineupModel.h"
-#include "Services/LineupSnapshot.h"
+#include "Services/HostFrame.h"
 
-#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,7 +13,7 @@ namespace {
 
 // One snapshot frame with `count` presenters whose ids and names carry `tag`, so two tags never compare
 // equal.
-QByteArray frame(int count, const QString& tag)
+QString frame(int count, const QString& tag)
 {
     static const char* statuses[] = {"invited", "joined", "ready", "presenting", "done"};
     QJsonArray presenters;
@@ -47,20 +46,21 @@ QByteArray frame(int count, const QString& tag)
                              {"startedAt", "2026-12-19T19:10:00.000Z"},
                              {"screen", "connected"}}},
     };
-    return QJsonDocument(snapshot).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(QJsonDocument(snapshot).toJson(QJsonDocument::Compact));
 }
 
 // Decodes a 1,000-presenter frame and applies it over a different 1,000-presenter lineup, alternating two.
 void applyLargeSnapshot(benchmark::State& state)
 {
-    const QByteArray frames[] = {frame(1000, QStringLiteral("a")), frame(1000, QStringLiteral("b"))};
+    const QString frames[] = {frame(1000, QStringLiteral("a")), frame(1000, QStringLiteral("b"))};
     // apply() reaches neither the socket nor the API while the model has no connection and no token.
     LineupModel model(nullptr, nullptr);
-    model.apply(*LineupSnapshot::read(frames[1]));
+    model.apply(std::get<LineupSnapshot>(HostFrame::read(frames[1])->value));
     int next = 0;
     for (auto _ : state) {
-        auto snapshot = LineupSnapshot::read(frames[next]);
-        model.apply(std::move(*snapshot));
+        // The text as the socket hands it over, read the way the socket client reads every frame.
+        auto hostFrame = HostFrame::read(frames[next]);
+        model.apply(std::get<LineupSnapshot>(std::move(hostFrame->value)));
         benchmark::DoNotOptimize(model.presenters.peek().size());
         next ^= 1;
     }

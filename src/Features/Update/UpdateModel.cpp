@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrlQuery>
 
 #include <QCoro/QCoroNetworkReply>
@@ -81,10 +82,26 @@ std::optional<UpdateModel::Release> decodeManifest(const QByteArray& body, QStri
 
 } // namespace
 
-UpdateModel::UpdateModel(const QUrl& apiBaseURL, std::optional<QString> runningVersion,
-                         QNetworkAccessManager* network)
-    : m_manifest(manifestURL(apiBaseURL)), m_runningVersion(std::move(runningVersion)), m_network(network)
+UpdateModel::UpdateModel(const QUrl& apiBaseURL, QNetworkAccessManager* network, UrlOpener& opener,
+                         std::optional<QString> runningVersion)
+    : m_manifest(manifestURL(apiBaseURL)), m_runningVersion(std::move(runningVersion)), m_network(network),
+      m_opener(opener)
 {
+}
+
+UpdateModel::~UpdateModel() = default;
+
+std::optional<QString> UpdateModel::buildVersion()
+{
+    const QString version = QStringLiteral(ZADIZO_VERSION);
+    if (version.isEmpty())
+        return std::nullopt;
+    return version;
+}
+
+void UpdateModel::openDownload(const Release& release)
+{
+    downloadRefused = openWebURL(m_opener, release.url) == OpenOutcome::refused;
 }
 
 QUrl UpdateModel::manifestURL(const QUrl& apiBaseURL)
@@ -124,9 +141,14 @@ Task<> UpdateModel::checkIfDue()
     // No token travels here, but a redirect still must not hop to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(transferTimeoutMs);
-    QNetworkReply* reply = m_network->get(request);
-    co_await qCoro(reply).waitForFinished();
+    const auto watch = m_guard.watch();
+    QPointer<QNetworkReply> reply = m_network->get(request);
+    co_await qCoro(reply.get()).waitForFinished();
+    if (!reply)
+        co_return;
     reply->deleteLater();
+    if (!watch)
+        co_return;
     // Any reply with a body counts, whatever its status; only a failed transfer carries none.
     const QByteArray body = reply->readAll();
     QString minimum;

@@ -24,20 +24,34 @@ void TestAppConfig::parsesRoots_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("root"); // empty: refused
     QTest::newRow("built in") << QString(AppConfig::builtInBaseURL) << QString(AppConfig::builtInBaseURL);
-    QTest::newRow("https with port") << "https://api.example.test:8443" << "https://api.example.test:8443";
-    QTest::newRow("trailing slash dropped") << "https://api.example.test/" << "https://api.example.test";
-    QTest::newRow("http on 127.0.0.1") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080";
-    QTest::newRow("http on 127.1.2.3") << "http://127.1.2.3:8080" << "http://127.1.2.3:8080";
-    QTest::newRow("http on ::1") << "http://[::1]:8080" << "http://[::1]:8080";
-    QTest::newRow("http on localhost") << "http://localhost:8080" << "http://localhost:8080";
-    QTest::newRow("http elsewhere") << "http://api.example.test" << "";
-    QTest::newRow("http on a look-alike host") << "http://127.0.0.1.example.test" << "";
-    QTest::newRow("other scheme") << "ftp://api.example.test" << "";
-    QTest::newRow("no host") << "https://" << "";
-    QTest::newRow("not a URL") << "https://exa mple.test" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("query") << "https://api.example.test?x=1" << "";
-    QTest::newRow("user info") << "https://me:pw@api.example.test" << "";
+    QTest::newRow("https with port") << "https://api.example.test:8443"
+                                     << "https://api.example.test:8443";
+    QTest::newRow("trailing slash dropped") << "https://api.example.test/"
+                                            << "https://api.example.test";
+    QTest::newRow("http on 127.0.0.1") << "http://127.0.0.1:8080"
+                                       << "http://127.0.0.1:8080";
+    QTest::newRow("http on 127.1.2.3") << "http://127.1.2.3:8080"
+                                       << "http://127.1.2.3:8080";
+    QTest::newRow("http on ::1") << "http://[::1]:8080"
+                                 << "http://[::1]:8080";
+    QTest::newRow("http on localhost") << "http://localhost:8080"
+                                       << "http://localhost:8080";
+    QTest::newRow("http elsewhere") << "http://api.example.test"
+                                    << "";
+    QTest::newRow("http on a look-alike host") << "http://127.0.0.1.example.test"
+                                               << "";
+    QTest::newRow("other scheme") << "ftp://api.example.test"
+                                  << "";
+    QTest::newRow("no host") << "https://"
+                             << "";
+    QTest::newRow("not a URL") << "https://exa mple.test"
+                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("query") << "https://api.example.test?x=1"
+                           << "";
+    QTest::newRow("user info") << "https://me:pw@api.example.test"
+                               << "";
 }
 
 void TestAppConfig::parsesRoots()
@@ -61,7 +75,8 @@ void TestAppConfig::environmentOverridesOrStops_data()
     QTest::addColumn<QString>("output");
     QTest::newRow("unset") << "" << false << QString(AppConfig::builtInBaseURL);
     QTest::newRow("local service") << "http://127.0.0.1:7411" << false << "http://127.0.0.1:7411";
-    QTest::newRow("unparseable") << "https://exa mple.test" << true << "AppConfig.apiBaseURL is not a valid URL";
+    QTest::newRow("unparseable") << "https://exa mple.test" << true
+                                 << "AppConfig.apiBaseURL is not a valid URL";
     QTest::newRow("plain http elsewhere") << "http://api.example.test" << true << "must use https";
 }
 

@@ -103,7 +103,8 @@ void TestDeviceAuthService::sendsExactRequests()
     const auto& poll = server.requests()[1];
     QCOMPARE(poll.method + ' ' + poll.target, QByteArray("POST /api/auth/device/token"));
     QCOMPARE(poll.headerCount("Authorization"), 0);
-    QCOMPARE(jsonObject(poll.body), jsonObject(R"({"grant_type":"urn:ietf:params:oauth:grant-type:device_code",
+    QCOMPARE(jsonObject(poll.body),
+             jsonObject(R"({"grant_type":"urn:ietf:params:oauth:grant-type:device_code",
         "device_code":"dev-1","client_id":"zadizo-menubar"})"));
 
     const auto& meRequest = server.requests()[2];
@@ -128,9 +129,11 @@ void TestDeviceAuthService::codeReplies_data()
         << 200 << QByteArray(codeReply).replace("\"verification_uri_complete\"", "\"other\"") << "decoding";
     QTest::newRow("interval as text") << 200 << QByteArray(codeReply).replace("5,", "\"5\",") << "decoding";
     QTest::newRow("fractional interval") << 200 << QByteArray(codeReply).replace("5,", "5.5,") << "decoding";
-    QTest::newRow("expiry out of range") << 200 << QByteArray(codeReply).replace("900", "1e300") << "decoding";
+    QTest::newRow("expiry out of range")
+        << 200 << QByteArray(codeReply).replace("900", "1e300") << "decoding";
     QTest::newRow("verification not a URL")
-        << 200 << QByteArray(codeReply).replace("https://id.example.test/device?code=WXYZ-1234", "::") << "decoding";
+        << 200 << QByteArray(codeReply).replace("https://id.example.test/device?code=WXYZ-1234", "::")
+        << "decoding";
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "decoding";
 }
 
@@ -158,7 +161,8 @@ void TestDeviceAuthService::fetchMeReplies()
     ScriptedServer server;
     server.enqueue("GET", "/v3/me", ScriptedReply::json(401, R"({"user":{"email":"a@b","name":"Ada"}})"));
     server.enqueue("GET", "/v3/me", ScriptedReply::json(200, R"({"user":{"email":"a@b"},"access":true})"));
-    server.enqueue("GET", "/v3/me", ScriptedReply::json(200, R"({"user":{"email":"a@b","name":"Ada","x":1},"y":2})"));
+    server.enqueue("GET", "/v3/me",
+                   ScriptedReply::json(200, R"({"user":{"email":"a@b","name":"Ada","x":1},"y":2})"));
     const DeviceAuthService service(APIClient(server.url()), "c");
     QCOMPARE(failureOf<APIError>(awaitTask(service.fetchMe("old"))), std::optional(APIError::status(401)));
     QVERIFY(failureOf<DecodingFailure>(awaitTask(service.fetchMe("t"))));
@@ -177,21 +181,24 @@ void TestDeviceAuthService::pollSequence_data()
 
     QTest::newRow("pending, slow downs, unreadable, then a token whatever the status")
         << qint64(5) << qint64(900)
-        << QList{pending, R::json(400, R"({"access_token":null,"error":"slow_down"})"),
-                 R::json(400, R"({"error":"slow_down"})"), R::json(502, "<html>bad gateway</html>"), R::json(500),
+        << QList{pending,
+                 R::json(400, R"({"access_token":null,"error":"slow_down"})"),
+                 R::json(400, R"({"error":"slow_down"})"),
+                 R::json(502, "<html>bad gateway</html>"),
+                 R::json(500),
                  R::json(500, R"({"access_token":"tok","error":"slow_down"})")}
         << QList<qint64>{5, 5, 10, 15, 15, 15} << "token:tok";
     QTest::newRow("access denied") << qint64(5) << qint64(900)
                                    << QList{pending, R::json(400, R"({"error":"access_denied"})")}
                                    << QList<qint64>{5, 5} << "declined:access_denied";
-    QTest::newRow("expired on the service") << qint64(5) << qint64(900)
-                                            << QList{R::json(400, R"({"error":"expired_token"})")}
-                                            << QList<qint64>{5} << "declined:expired_token";
-    QTest::newRow("unknown error code, exact") << qint64(5) << qint64(900)
-                                               << QList{R::json(400, R"({"error":"Authorization_Pending"})")}
-                                               << QList<qint64>{5} << "declined:Authorization_Pending";
-    QTest::newRow("deadline checked before each wait") << qint64(5) << qint64(12) << QList<R>{}
-                                                       << QList<qint64>{5, 5, 5} << "declined:expired_token";
+    QTest::newRow("expired on the service")
+        << qint64(5) << qint64(900) << QList{R::json(400, R"({"error":"expired_token"})")} << QList<qint64>{5}
+        << "declined:expired_token";
+    QTest::newRow("unknown error code, exact")
+        << qint64(5) << qint64(900) << QList{R::json(400, R"({"error":"Authorization_Pending"})")}
+        << QList<qint64>{5} << "declined:Authorization_Pending";
+    QTest::newRow("deadline checked before each wait")
+        << qint64(5) << qint64(12) << QList<R>{} << QList<qint64>{5, 5, 5} << "declined:expired_token";
     QTest::newRow("no time at all") << qint64(5) << qint64(0) << QList<R>{} << QList<qint64>{}
                                     << "declined:expired_token";
     QTest::newRow("negative expiry") << qint64(5) << qint64(-3) << QList<R>{} << QList<qint64>{}
@@ -237,7 +244,9 @@ void TestDeviceAuthService::hugeServiceValuesNeverShortenTheWait()
     // A huge interval waits (practically) for ever.
     CancelSource cancel;
     auto result = std::make_shared<std::optional<ServiceResult<QString>>>();
-    spawn([&, result]() -> Task<> { result->emplace(co_await service.pollForToken(code(most, most), cancel.token())); });
+    spawn([&, result]() -> Task<> {
+        result->emplace(co_await service.pollForToken(code(most, most), cancel.token()));
+    });
     QTRY_COMPARE(clock.pendingTimers(), std::size_t(1));
     clock.advance(std::chrono::hours(24 * 365 * 200));
     QTest::qWait(20);
@@ -258,7 +267,9 @@ void TestDeviceAuthService::cancelledPollReturnsNoToken()
     // Cancelled while waiting: no request goes out.
     CancelSource sleeping;
     auto first = std::make_shared<std::optional<ServiceResult<QString>>>();
-    spawn([&, first]() -> Task<> { first->emplace(co_await service.pollForToken(code(5, 900), sleeping.token())); });
+    spawn([&, first]() -> Task<> {
+        first->emplace(co_await service.pollForToken(code(5, 900), sleeping.token()));
+    });
     QTRY_COMPARE(clock.pendingTimers(), std::size_t(1));
     sleeping.cancel();
     QTRY_VERIFY(*first);
@@ -269,7 +280,9 @@ void TestDeviceAuthService::cancelledPollReturnsNoToken()
     CancelSource polling;
     connect(&server, &ScriptedServer::requestReceived, this, [&] { polling.cancel(); });
     auto second = std::make_shared<std::optional<ServiceResult<QString>>>();
-    spawn([&, second]() -> Task<> { second->emplace(co_await service.pollForToken(code(5, 900), polling.token())); });
+    spawn([&, second]() -> Task<> {
+        second->emplace(co_await service.pollForToken(code(5, 900), polling.token()));
+    });
     QTRY_COMPARE(clock.pendingTimers(), std::size_t(1));
     clock.advanceToNext();
     QTRY_VERIFY(*second);

@@ -16,8 +16,7 @@ namespace {
 using Call = std::function<Task<ServiceResult<Done>>(const LineupAPIService&)>;
 
 // Reduces the two calls with a result to success or failure, so every call fits one table.
-template<class T>
-Task<ServiceResult<Done>> asDone(Task<ServiceResult<T>> task)
+template<class T> Task<ServiceResult<Done>> asDone(Task<ServiceResult<T>> task)
 {
     auto result = co_await std::move(task);
     if (!result)
@@ -25,7 +24,8 @@ Task<ServiceResult<Done>> asDone(Task<ServiceResult<T>> task)
     co_return Done{};
 }
 
-const QByteArray anyGoodReply = R"({"id":"i1","url":"https://pair/i1","expiresAt":"2025-03-01T22:00:00.000Z","events":[]})";
+const QByteArray anyGoodReply =
+    R"({"id":"i1","url":"https://pair/i1","expiresAt":"2025-03-01T22:00:00.000Z","events":[]})";
 
 } // namespace
 
@@ -55,35 +55,54 @@ void TestLineupAPIService::sendsExactRequests_data()
     const QString t = "tok";
     const QDateTime endsBy(QDate(2025, 3, 1), QTime(22, 30), QTimeZone(3600));
 
-    const auto row = [](const char* name, Call call, QByteArray method, QByteArray target, QByteArray body = {}) {
-        QTest::newRow(name) << call << method << target << body;
-    };
-    row("launch new", [=](auto& s) { return s.launchEvent(QString("Friday \"demo\""), false, t); }, "POST",
+    const auto row = [](const char* name, Call call, QByteArray method, QByteArray target,
+                        QByteArray body = {}) { QTest::newRow(name) << call << method << target << body; };
+    row(
+        "launch new", [=](auto& s) { return s.launchEvent(QString("Friday \"demo\""), false, t); }, "POST",
         "/v3/host/event/launch", R"({"name":"Friday \"demo\"","audienceJoining":false})");
-    row("launch prepared", [=](auto& s) { return s.launchEvent(QString("ev-1"), t); }, "POST",
+    row(
+        "launch prepared", [=](auto& s) { return s.launchEvent(QString("ev-1"), t); }, "POST",
         "/v3/host/events/ev-1/launch");
-    row("end event", [=](auto& s) { return s.endEvent(t); }, "POST", "/v3/host/event/end");
-    row("add presenter", [=](auto& s) { return s.addPresenter("ada@example.test", t); }, "POST",
+    row(
+        "end event", [=](auto& s) { return s.endEvent(t); }, "POST", "/v3/host/event/end");
+    row(
+        "add presenter", [=](auto& s) { return s.addPresenter("ada@example.test", t); }, "POST",
         "/v3/host/presenters", R"({"email":"ada@example.test"})");
-    row("move before", [=](auto& s) { return s.movePresenter("p1", QString("p2"), t); }, "POST",
+    row(
+        "move before", [=](auto& s) { return s.movePresenter("p1", QString("p2"), t); }, "POST",
         "/v3/host/presenters/p1/move", R"({"before":"p2"})");
-    row("move to the end", [=](auto& s) { return s.movePresenter("p1", std::nullopt, t); }, "POST",
+    row(
+        "move to the end", [=](auto& s) { return s.movePresenter("p1", std::nullopt, t); }, "POST",
         "/v3/host/presenters/p1/move", R"({"before":null})");
-    row("requeue", [=](auto& s) { return s.requeuePresenter("p1", t); }, "POST", "/v3/host/presenters/p1/requeue");
-    row("remove presenter", [=](auto& s) { return s.removePresenter("p1", t); }, "DELETE",
+    row(
+        "requeue", [=](auto& s) { return s.requeuePresenter("p1", t); }, "POST",
+        "/v3/host/presenters/p1/requeue");
+    row(
+        "remove presenter", [=](auto& s) { return s.removePresenter("p1", t); }, "DELETE",
         "/v3/host/presenters/p1");
-    row("admit", [=](auto& s) { return s.admitRequest("r1", t); }, "POST", "/v3/host/requests/r1/admit");
-    row("dismiss", [=](auto& s) { return s.dismissRequest("r1", t); }, "POST", "/v3/host/requests/r1/dismiss");
-    row("bring up", [=](auto& s) { return s.bringUp("p1", t); }, "POST", "/v3/host/bring-up",
+    row(
+        "admit", [=](auto& s) { return s.admitRequest("r1", t); }, "POST", "/v3/host/requests/r1/admit");
+    row(
+        "dismiss", [=](auto& s) { return s.dismissRequest("r1", t); }, "POST",
+        "/v3/host/requests/r1/dismiss");
+    row(
+        "bring up", [=](auto& s) { return s.bringUp("p1", t); }, "POST", "/v3/host/bring-up",
         R"({"presenterId":"p1"})");
-    row("end pitch", [=](auto& s) { return s.endPitch(t); }, "POST", "/v3/host/end");
-    row("mint invite", [=](auto& s) { return asDone(s.mintRemoteInvite(t)); }, "POST", "/v3/host/remote");
-    row("approve remote", [=](auto& s) { return s.approveRemote("m1", endsBy, t); }, "POST",
+    row(
+        "end pitch", [=](auto& s) { return s.endPitch(t); }, "POST", "/v3/host/end");
+    row(
+        "mint invite", [=](auto& s) { return asDone(s.mintRemoteInvite(t)); }, "POST", "/v3/host/remote");
+    row(
+        "approve remote", [=](auto& s) { return s.approveRemote("m1", endsBy, t); }, "POST",
         "/v3/host/remotes/m1/approve", R"({"endsBy":"2025-03-01T21:30:00.000Z"})");
-    row("remove remote", [=](auto& s) { return s.removeRemote("m1", t); }, "POST", "/v3/host/remotes/m1/remove");
-    row("extend", [=](auto& s) { return s.extendEvent(4'000'000'000'000LL, t); }, "POST", "/v3/host/event/extend",
-        R"({"minutes":4000000000000})");
-    row("list events", [=](auto& s) { return asDone(s.listEvents(t)); }, "GET", "/v3/host/events");
+    row(
+        "remove remote", [=](auto& s) { return s.removeRemote("m1", t); }, "POST",
+        "/v3/host/remotes/m1/remove");
+    row(
+        "extend", [=](auto& s) { return s.extendEvent(4'000'000'000'000LL, t); }, "POST",
+        "/v3/host/event/extend", R"({"minutes":4000000000000})");
+    row(
+        "list events", [=](auto& s) { return asDone(s.listEvents(t)); }, "GET", "/v3/host/events");
 }
 
 void TestLineupAPIService::sendsExactRequests()
@@ -119,7 +138,8 @@ void TestLineupAPIService::onlyExactly200Succeeds_data()
     QTest::addColumn<int>("status");
     QTest::newRow("201 to end event") << Call([](auto& s) { return s.endEvent("t"); }) << 201;
     QTest::newRow("204 to remove") << Call([](auto& s) { return s.removePresenter("p1", "t"); }) << 204;
-    QTest::newRow("409 to bring up is no refusal") << Call([](auto& s) { return s.bringUp("p1", "t"); }) << 409;
+    QTest::newRow("409 to bring up is no refusal")
+        << Call([](auto& s) { return s.bringUp("p1", "t"); }) << 409;
     QTest::newRow("500 to mint") << Call([](auto& s) { return asDone(s.mintRemoteInvite("t")); }) << 500;
     QTest::newRow("401 to list") << Call([](auto& s) { return asDone(s.listEvents("t")); }) << 401;
 }
@@ -139,13 +159,17 @@ void TestLineupAPIService::invitationRefusals_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("outcome"); // a refusal, a status failure, or "added"
-    QTest::newRow("already in lineup") << 409 << QByteArray(R"({"error":"already_in_lineup"})") << "alreadyInLineup";
-    QTest::newRow("own address") << 409 << QByteArray(R"({"error":"own_address","detail":1})") << "ownAddress";
+    QTest::newRow("already in lineup")
+        << 409 << QByteArray(R"({"error":"already_in_lineup"})") << "alreadyInLineup";
+    QTest::newRow("own address") << 409 << QByteArray(R"({"error":"own_address","detail":1})")
+                                 << "ownAddress";
     QTest::newRow("other reason") << 409 << QByteArray(R"({"error":"full"})") << "status 409";
-    QTest::newRow("reason in another case") << 409 << QByteArray(R"({"error":"Own_Address"})") << "status 409";
+    QTest::newRow("reason in another case")
+        << 409 << QByteArray(R"({"error":"Own_Address"})") << "status 409";
     QTest::newRow("unreadable body") << 409 << QByteArray("<html>") << "status 409";
     QTest::newRow("no error key") << 409 << QByteArray(R"({"reason":"own_address"})") << "status 409";
-    QTest::newRow("known reason, other status") << 400 << QByteArray(R"({"error":"own_address"})") << "status 400";
+    QTest::newRow("known reason, other status")
+        << 400 << QByteArray(R"({"error":"own_address"})") << "status 400";
     QTest::newRow("200 whatever the body") << 200 << QByteArray(R"({"error":"own_address"})") << "added";
 }
 
@@ -156,7 +180,8 @@ void TestLineupAPIService::invitationRefusals()
     QFETCH(QString, outcome);
     ScriptedServer server;
     server.enqueue("POST", "/v3/host/presenters", ScriptedReply::json(status, body));
-    const auto result = awaitTask(LineupAPIService{APIClient(server.url())}.addPresenter("ada@example.test", "t"));
+    const auto result =
+        awaitTask(LineupAPIService{APIClient(server.url())}.addPresenter("ada@example.test", "t"));
     QVERIFY(result);
     QString seen = "added";
     if (const auto refusal = failureOf<InviteRefusal>(result))
@@ -174,7 +199,8 @@ void TestLineupAPIService::repliesWithData()
     const LineupAPIService service{APIClient(server.url())};
     server.enqueue("POST", "/v3/host/remote",
                    ScriptedReply::json(200, R"({"id":"i1","url":"https://pair/i1","expires_at":"later"})"));
-    server.enqueue("POST", "/v3/host/remote", ScriptedReply::json(200, R"({"id":"i1","url":"https://pair/i1"})"));
+    server.enqueue("POST", "/v3/host/remote",
+                   ScriptedReply::json(200, R"({"id":"i1","url":"https://pair/i1"})"));
     server.enqueue("POST", "/v3/host/remote",
                    ScriptedReply::json(200, R"({"id":"i1","url":"https://pair/i1","expires_in":"later"})"));
     server.enqueue("GET", "/v3/host/events",
@@ -207,7 +233,8 @@ void TestLineupAPIService::idsStayInsideTheirSegment()
     QVERIFY(awaitTask(service.approveRemote("m 1%2F", QDateTime::currentDateTimeUtc(), "t"))->ok());
     QCOMPARE(server.requests().size(), 3);
     QCOMPARE(server.requests()[0].target, QByteArray("/v3/host/presenters/..%2F..%2Fevent%2Fend"));
-    QCOMPARE(server.requests()[1].target, QByteArray("/v3/host/requests/r1%2F..%2F..%2Fevent%2Fend%3Fx%23y/admit"));
+    QCOMPARE(server.requests()[1].target,
+             QByteArray("/v3/host/requests/r1%2F..%2F..%2Fevent%2Fend%3Fx%23y/admit"));
     QCOMPARE(server.requests()[2].target, QByteArray("/v3/host/remotes/m%201%252F/approve"));
 
     for (const QString id : {"", ".", ".."}) {

@@ -46,6 +46,35 @@ std::optional<EventWire> EventWire::read(JsonCursor& cursor)
     return event;
 }
 
+std::optional<QList<EventWire>> EventWire::readEventsReply(QByteArrayView body)
+{
+    JsonCursor cursor(body, true);
+    std::optional<QList<EventWire>> events;
+    bool readable = true;
+    const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
+        if (key != "events") {
+            cursor.skip();
+            return;
+        }
+        events.emplace();
+        if (cursor.peek() != JsonCursor::Kind::array) {
+            cursor.skip();
+            readable = false;
+            return;
+        }
+        bool first = true;
+        while (cursor.nextElement(first)) {
+            auto event = EventWire::read(cursor);
+            readable &= event.has_value();
+            if (event)
+                events->append(std::move(*event));
+        }
+    });
+    if (!object || !cursor.finished() || !readable)
+        return std::nullopt;
+    return events;
+}
+
 size_t qHash(const EventWire& event, size_t seed)
 {
     return qHashMulti(seed, event.id, event.name, int(event.status), event.audienceJoining, event.joinCode,

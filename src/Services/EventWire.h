@@ -2,7 +2,9 @@
 
 #include "Services/JsonCursor.h"
 
+#include <QByteArrayView>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -36,6 +38,9 @@ struct EventWire
     // Reads the value that comes next, keys matched exactly as written (the cursor may convert snake case);
     // nothing when it is not a readable event. The value is consumed either way.
     static std::optional<EventWire> read(JsonCursor& cursor);
+    // The host's events reply, {"events": [...]}, snake-case keys read as camel case; one unreadable event
+    // fails it all.
+    static std::optional<QList<EventWire>> readEventsReply(QByteArrayView body);
 };
 
 size_t qHash(const EventWire& event, size_t seed = 0);

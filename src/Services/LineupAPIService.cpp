@@ -1,7 +1,6 @@
 #include "Services/LineupAPIService.h"
 
 #include "Services/InviteRefusal.h"
-#include "Services/JsonRead.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,35 +13,6 @@ using namespace Qt::StringLiterals;
 QString LineupAPIService::formatTime(const QDateTime& time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs);
-}
-
-std::optional<QList<EventWire>> LineupAPIService::readEvents(QByteArrayView body)
-{
-    JsonCursor cursor(body, true);
-    std::optional<QList<EventWire>> events;
-    bool readable = true;
-    const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
-        if (key != "events") {
-            cursor.skip();
-            return;
-        }
-        events.emplace();
-        if (cursor.peek() != JsonCursor::Kind::array) {
-            cursor.skip();
-            readable = false;
-            return;
-        }
-        bool first = true;
-        while (cursor.nextElement(first)) {
-            auto event = EventWire::read(cursor);
-            readable &= event.has_value();
-            if (event)
-                events->append(std::move(*event));
-        }
-    });
-    if (!object || !cursor.finished() || !readable)
-        return std::nullopt;
-    return events;
 }
 
 Task<ServiceResult<Done>> LineupAPIService::command(APIClient api, QString path, Method method,
@@ -200,7 +170,7 @@ Task<ServiceResult<QList<EventWire>>> LineupAPIService::listEvents(QString beare
         co_return reply.error();
     if (reply.value().status != 200)
         co_return ServiceError(APIError::status(reply.value().status));
-    if (auto events = readEvents(reply.value().data))
+    if (auto events = EventWire::readEventsReply(reply.value().data))
         co_return *events;
     co_return ServiceError(
         DecodingFailure{QStringLiteral("the events reply is not a list of readable events")});

@@ -42,8 +42,6 @@ public:
 
     // An instant as the service reads it: UTC, milliseconds, "Z".
     static QString formatTime(const QDateTime& time);
-    // The events reply, snake-case keys read as camel case: one unreadable event fails it all.
-    static std::optional<QList<EventWire>> readEvents(QByteArrayView body);
 
 private:
     // One command whose reply body is not read.

@@ -1,4 +1,3 @@
-#include "Services/LineupAPIService.h"
 #include "Services/LineupSnapshot.h"
 
 #include <QTest>
@@ -209,7 +208,7 @@ void TestLineupSnapshot::eventsReplyAcceptsBothKeyCases()
 {
     QFETCH(QByteArray, reply);
     QFETCH(std::optional<QList<EventWire>>, expected);
-    QCOMPARE(LineupAPIService::readEvents(reply), expected);
+    QCOMPARE(EventWire::readEventsReply(reply), expected);
 }
 
 void TestLineupSnapshot::equalityCoversEveryField()

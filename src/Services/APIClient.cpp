@@ -29,9 +29,12 @@ QNetworkAccessManager& sharedManager()
 QByteArray verb(APIClient::Method method)
 {
     switch (method) {
-    case APIClient::Method::get: return QByteArrayLiteral("GET");
-    case APIClient::Method::post: return QByteArrayLiteral("POST");
-    case APIClient::Method::delete_: return QByteArrayLiteral("DELETE");
+    case APIClient::Method::get:
+        return QByteArrayLiteral("GET");
+    case APIClient::Method::post:
+        return QByteArrayLiteral("POST");
+    case APIClient::Method::delete_:
+        return QByteArrayLiteral("DELETE");
     }
     return {};
 }
@@ -94,8 +97,10 @@ ServiceResult<QString> APIClient::pathSegment(const QString& id)
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
-Task<ServiceResult<APIClient::Response>> APIClient::raw(QString path, Method method, std::optional<QJsonValue> body,
-                                                        std::optional<QString> bearer, CancelToken cancel) const
+Task<ServiceResult<APIClient::Response>> APIClient::raw(QString path, Method method,
+                                                        std::optional<QJsonValue> body,
+                                                        std::optional<QString> bearer,
+                                                        CancelToken cancel) const
 {
     if (cancel.isCancelled())
         co_return ServiceError(Cancelled{});

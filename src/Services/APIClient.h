@@ -20,8 +20,7 @@ namespace Zadizo {
 class APIClient
 {
 public:
-    enum class Method
-    {
+    enum class Method {
         get,
         post,
         delete_, // "DELETE"
@@ -44,8 +43,9 @@ public:
     Clock& clock() const { return *m_clock; }
 
     // path starts with "/" and has its ids already encoded as path segments. The body, when present, is sent
-    // as JSON with "Content-Type: application/json"; the bearer, when present, as "Authorization: Bearer ...".
-    // Fails with the transport's error, Cancelled (the request is aborted at once), or APIError::transport.
+    // as JSON with "Content-Type: application/json"; the bearer, when present, as "Authorization: Bearer
+    // ...". Fails with the transport's error, Cancelled (the request is aborted at once), or
+    // APIError::transport.
     Task<ServiceResult<Response>> raw(QString path, Method method, std::optional<QJsonValue> body,
                                       std::optional<QString> bearer, CancelToken cancel = {}) const;
 

@@ -16,7 +16,8 @@ bool integer(const QJsonObject& object, QLatin1StringView key, qint64& out)
     const auto value = object.value(key);
     if (!value.isDouble())
         return false;
-    // Two different fallbacks come back only when the number is no whole 64-bit value (fractional, out of range).
+    // Two different fallbacks come back only when the number is no whole 64-bit value (fractional, out of
+    // range).
     const auto number = value.toInteger(0);
     if (number != value.toInteger(1))
         return false;

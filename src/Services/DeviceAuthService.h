@@ -42,7 +42,10 @@ public:
 
     static constexpr std::chrono::seconds slowDownStep{5};
 
-    DeviceAuthService(APIClient api, QString clientID) : m_api(std::move(api)), m_clientID(std::move(clientID)) {}
+    DeviceAuthService(APIClient api, QString clientID)
+        : m_api(std::move(api)), m_clientID(std::move(clientID))
+    {
+    }
 
     const APIClient& api() const { return m_api; }
     const QString& clientID() const { return m_clientID; }

@@ -15,21 +15,6 @@ QString LineupAPIService::formatTime(const QDateTime& time)
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
-std::optional<QList<EventWire>> LineupAPIService::readEvents(const QJsonValue& reply)
-{
-    const auto events = reply.toObject().value(QLatin1StringView("events"));
-    if (!events.isArray())
-        return std::nullopt;
-    QList<EventWire> out;
-    for (const auto& element : events.toArray()) {
-        auto event = EventWire::read(element);
-        if (!event)
-            return std::nullopt;
-        out.append(std::move(*event));
-    }
-    return out;
-}
-
 Task<ServiceResult<Done>> LineupAPIService::command(APIClient api, QString path, Method method,
                                                     std::optional<QJsonValue> body, QString bearer,
                                                     CancelToken cancel)
@@ -48,8 +33,8 @@ Task<ServiceResult<Done>> LineupAPIService::command(APIClient api, QString prefi
     const auto segment = APIClient::pathSegment(id);
     if (!segment)
         co_return segment.error();
-    co_return co_await command(std::move(api), prefix + segment.value() + suffix, method, std::nullopt, bearer,
-                               cancel);
+    co_return co_await command(std::move(api), prefix + segment.value() + suffix, method, std::nullopt,
+                               bearer, cancel);
 }
 
 Task<ServiceResult<Done>> LineupAPIService::launchEvent(QString name, bool audienceJoining, QString bearer,
@@ -61,8 +46,8 @@ Task<ServiceResult<Done>> LineupAPIService::launchEvent(QString name, bool audie
 
 Task<ServiceResult<Done>> LineupAPIService::launchEvent(QString id, QString bearer, CancelToken cancel) const
 {
-    return command(m_api, QStringLiteral("/v3/host/events/"), id, QStringLiteral("/launch"), Method::post, bearer,
-                   cancel);
+    return command(m_api, QStringLiteral("/v3/host/events/"), id, QStringLiteral("/launch"), Method::post,
+                   bearer, cancel);
 }
 
 Task<ServiceResult<Done>> LineupAPIService::endEvent(QString bearer, CancelToken cancel) const
@@ -70,7 +55,8 @@ Task<ServiceResult<Done>> LineupAPIService::endEvent(QString bearer, CancelToken
     return command(m_api, QStringLiteral("/v3/host/event/end"), Method::post, std::nullopt, bearer, cancel);
 }
 
-Task<ServiceResult<Done>> LineupAPIService::addPresenter(QString email, QString bearer, CancelToken cancel) const
+Task<ServiceResult<Done>> LineupAPIService::addPresenter(QString email, QString bearer,
+                                                         CancelToken cancel) const
 {
     const APIClient api = m_api;
     QJsonObject body;
@@ -92,33 +78,39 @@ Task<ServiceResult<Done>> LineupAPIService::movePresenter(QString id, std::optio
     if (!segment)
         return [](ServiceError error) -> Task<ServiceResult<Done>> { co_return error; }(segment.error());
     const QJsonObject body{{"before", before ? QJsonValue(*before) : QJsonValue(QJsonValue::Null)}};
-    return command(m_api, "/v3/host/presenters/" + segment.value() + "/move", Method::post, body, bearer, cancel);
+    return command(m_api, "/v3/host/presenters/" + segment.value() + "/move", Method::post, body, bearer,
+                   cancel);
 }
 
-Task<ServiceResult<Done>> LineupAPIService::requeuePresenter(QString id, QString bearer, CancelToken cancel) const
+Task<ServiceResult<Done>> LineupAPIService::requeuePresenter(QString id, QString bearer,
+                                                             CancelToken cancel) const
 {
-    return command(m_api, QStringLiteral("/v3/host/presenters/"), id, QStringLiteral("/requeue"), Method::post,
-                   bearer, cancel);
+    return command(m_api, QStringLiteral("/v3/host/presenters/"), id, QStringLiteral("/requeue"),
+                   Method::post, bearer, cancel);
 }
 
-Task<ServiceResult<Done>> LineupAPIService::removePresenter(QString id, QString bearer, CancelToken cancel) const
+Task<ServiceResult<Done>> LineupAPIService::removePresenter(QString id, QString bearer,
+                                                            CancelToken cancel) const
 {
-    return command(m_api, QStringLiteral("/v3/host/presenters/"), id, QString(), Method::delete_, bearer, cancel);
+    return command(m_api, QStringLiteral("/v3/host/presenters/"), id, QString(), Method::delete_, bearer,
+                   cancel);
 }
 
 Task<ServiceResult<Done>> LineupAPIService::admitRequest(QString id, QString bearer, CancelToken cancel) const
 {
-    return command(m_api, QStringLiteral("/v3/host/requests/"), id, QStringLiteral("/admit"), Method::post, bearer,
-                   cancel);
+    return command(m_api, QStringLiteral("/v3/host/requests/"), id, QStringLiteral("/admit"), Method::post,
+                   bearer, cancel);
 }
 
-Task<ServiceResult<Done>> LineupAPIService::dismissRequest(QString id, QString bearer, CancelToken cancel) const
+Task<ServiceResult<Done>> LineupAPIService::dismissRequest(QString id, QString bearer,
+                                                           CancelToken cancel) const
 {
     return command(m_api, QStringLiteral("/v3/host/requests/"), id, QStringLiteral("/dismiss"), Method::post,
                    bearer, cancel);
 }
 
-Task<ServiceResult<Done>> LineupAPIService::bringUp(QString presenterId, QString bearer, CancelToken cancel) const
+Task<ServiceResult<Done>> LineupAPIService::bringUp(QString presenterId, QString bearer,
+                                                    CancelToken cancel) const
 {
     return command(m_api, QStringLiteral("/v3/host/bring-up"), Method::post,
                    QJsonObject{{"presenterId", presenterId}}, bearer, cancel);
@@ -132,7 +124,8 @@ Task<ServiceResult<Done>> LineupAPIService::endPitch(QString bearer, CancelToken
 Task<ServiceResult<RemoteInvite>> LineupAPIService::mintRemoteInvite(QString bearer, CancelToken cancel) const
 {
     const APIClient api = m_api;
-    auto reply = co_await api.raw(QStringLiteral("/v3/host/remote"), Method::post, std::nullopt, bearer, cancel);
+    auto reply =
+        co_await api.raw(QStringLiteral("/v3/host/remote"), Method::post, std::nullopt, bearer, cancel);
     if (!reply)
         co_return reply.error();
     if (reply.value().status != 200)
@@ -157,11 +150,12 @@ Task<ServiceResult<Done>> LineupAPIService::approveRemote(QString id, QDateTime 
 
 Task<ServiceResult<Done>> LineupAPIService::removeRemote(QString id, QString bearer, CancelToken cancel) const
 {
-    return command(m_api, QStringLiteral("/v3/host/remotes/"), id, QStringLiteral("/remove"), Method::post, bearer,
-                   cancel);
+    return command(m_api, QStringLiteral("/v3/host/remotes/"), id, QStringLiteral("/remove"), Method::post,
+                   bearer, cancel);
 }
 
-Task<ServiceResult<Done>> LineupAPIService::extendEvent(qint64 minutes, QString bearer, CancelToken cancel) const
+Task<ServiceResult<Done>> LineupAPIService::extendEvent(qint64 minutes, QString bearer,
+                                                        CancelToken cancel) const
 {
     return command(m_api, QStringLiteral("/v3/host/event/extend"), Method::post,
                    QJsonObject{{"minutes", minutes}}, bearer, cancel);
@@ -170,17 +164,16 @@ Task<ServiceResult<Done>> LineupAPIService::extendEvent(qint64 minutes, QString 
 Task<ServiceResult<QList<EventWire>>> LineupAPIService::listEvents(QString bearer, CancelToken cancel) const
 {
     const APIClient api = m_api;
-    auto reply = co_await api.raw(QStringLiteral("/v3/host/events"), Method::get, std::nullopt, bearer, cancel);
+    auto reply =
+        co_await api.raw(QStringLiteral("/v3/host/events"), Method::get, std::nullopt, bearer, cancel);
     if (!reply)
         co_return reply.error();
     if (reply.value().status != 200)
         co_return ServiceError(APIError::status(reply.value().status));
-    const auto body = APIClient::decode(reply.value().data);
-    if (!body)
-        co_return body.error();
-    if (auto events = readEvents(body.value()))
+    if (auto events = EventWire::readEventsReply(reply.value().data))
         co_return *events;
-    co_return ServiceError(DecodingFailure{QStringLiteral("the events reply is not a list of readable events")});
+    co_return ServiceError(
+        DecodingFailure{QStringLiteral("the events reply is not a list of readable events")});
 }
 
 } // namespace Zadizo

@@ -108,16 +108,34 @@ void TestEnvironment::loginManagerHandsOutInhibitors()
     const auto login = QStringLiteral("org.freedesktop.login1");
     const auto path = QStringLiteral("/org/freedesktop/login1");
     const auto manager = QStringLiteral("org.freedesktop.login1.Manager");
-    const QDBusReply<QDBusUnixFileDescriptor> reply =
-        call(bus, login, path, manager, QStringLiteral("Inhibit"),
-             {QStringLiteral("idle"), QStringLiteral("TestEnvironment"), QStringLiteral("check"),
-              QStringLiteral("block")});
-    QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
-    QVERIFY(reply.value().isValid());
+    const auto holders = [&] {
+        const auto reply = call(bus, login, path, manager, QStringLiteral("ListInhibitors"));
+        QStringList who;
+        const auto array = reply.arguments().value(0).value<QDBusArgument>();
+        array.beginArray();
+        while (!array.atEnd()) {
+            QString what, name, why, mode;
+            uint uid = 0, pid = 0;
+            array.beginStructure();
+            array >> what >> name >> why >> mode >> uid >> pid;
+            array.endStructure();
+            who << name;
+        }
+        array.endArray();
+        return who;
+    };
 
-    const auto listed = call(bus, login, path, manager, QStringLiteral("ListInhibitors"));
-    QCOMPARE(listed.type(), QDBusMessage::ReplyMessage);
-    QVERIFY(listed.arguments().constFirst().value<QDBusArgument>().currentType() == QDBusArgument::ArrayType);
+    {
+        const QDBusReply<QDBusUnixFileDescriptor> reply =
+            call(bus, login, path, manager, QStringLiteral("Inhibit"),
+                 {QStringLiteral("idle"), QStringLiteral("TestEnvironment"), QStringLiteral("check"),
+                  QStringLiteral("block")});
+        QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
+        QVERIFY(reply.value().isValid());
+        QCOMPARE(holders(), QStringList{QStringLiteral("TestEnvironment")});
+    }
+    // Closing the last copy of the descriptor releases the inhibitor.
+    QTRY_COMPARE(holders(), QStringList{});
 }
 
 void TestEnvironment::screenSaverInhibitsUntilReleased()

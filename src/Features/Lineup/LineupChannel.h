@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Core/Task.h"
-#include "WireStandIn.h"
+#include "Services/HostFrame.h"
+#include "Services/MacWord.h"
 
 #include <QString>
 

@@ -5,7 +5,6 @@
 #include "Services/EventWire.h"
 #include "Services/InviteRefusal.h"
 #include "Services/RemoteInvite.h"
-#include "WireStandIn.h"
 
 #include <QDateTime>
 #include <QList>

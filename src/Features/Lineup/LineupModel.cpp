@@ -119,7 +119,7 @@ Task<> LineupModel::run(QString bearer, CancelToken token)
                 break;
             state = State::Live;
             const bool snapshot = std::holds_alternative<LineupSnapshot>(frame->value);
-            handle(connection, std::move(*frame));
+            handle(std::move(*frame));
             if (!alive)
                 co_return;
             if (snapshot && !m_heartbeat.peek() && !token.isCancelled()) {
@@ -144,7 +144,7 @@ Task<> LineupModel::run(QString bearer, CancelToken token)
     }
 }
 
-void LineupModel::handle(const std::shared_ptr<LineupChannel>&, HostFrame frame)
+void LineupModel::handle(HostFrame frame)
 {
     if (auto* snapshot = std::get_if<LineupSnapshot>(&frame.value)) {
         apply(std::move(*snapshot));

@@ -111,7 +111,7 @@ private:
 
     Task<> run(QString bearer, CancelToken token);
     TaskHandle startHeartbeat(std::shared_ptr<LineupChannel> connection);
-    void handle(const std::shared_ptr<LineupChannel>& connection, HostFrame frame);
+    void handle(HostFrame frame);
     void refreshEvents();
     void act(Command command);
     bool readStage() const;

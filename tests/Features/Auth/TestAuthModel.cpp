@@ -1,6 +1,7 @@
 #include "Core/MainQueue.h"
 #include "Core/TrackingScope.h"
 #include "FakeSecretStore.h"
+#include "FakeUrlOpener.h"
 #include "Features/Auth/AuthModel.h"
 #include "ScriptedServer.h"
 #include "TestClock.h"
@@ -67,17 +68,6 @@ struct Route
 {
     QByteArray path;
     ScriptedReply reply;
-};
-
-class FakeOpener final : public UrlOpener
-{
-public:
-    bool open(const QUrl& url) override
-    {
-        opened << url;
-        return true;
-    }
-    QList<QUrl> opened;
 };
 
 // Every distinct state the model shows, one entry per turn of the event loop that changed it.
@@ -163,7 +153,7 @@ struct Fixture
     ScriptedServer server;
     TestClock clock;
     std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
-    FakeOpener opener;
+    FakeUrlOpener opener;
     std::unique_ptr<TokenStore> tokens;
     std::unique_ptr<AuthModel> model;
     std::unique_ptr<StateLog> log;
@@ -184,6 +174,7 @@ private Q_SLOTS:
     void restore_data();
     void restore();
     void restoreOvertakenBySignIn();
+    void secondSignInReplacesTheFirst();
     void signOutTwiceIsSilent();
 };
 
@@ -397,6 +388,23 @@ void TestAuthModel::restoreOvertakenBySignIn()
 
     QCOMPARE(f.model->state.peek(), State(AuthModel::SignedIn{"host@example.test", "Ada Host"}));
     QCOMPARE(f.keychain(), std::optional<QByteArray>("granted"));
+}
+
+void TestAuthModel::secondSignInReplacesTheFirst()
+{
+    Fixture f;
+    f.settleStore();
+    f.script({{codePath, code().after(300ms)}, {codePath, code()}, {pollPath, granted()}, {mePath, me()}});
+    f.model->signIn();
+    QVERIFY(f.server.waitForRequests(1));
+    f.model->signIn();
+    f.runUntilSettled();
+    QTest::qWait(400);
+
+    // The first flow's end shows nothing: no failure, no second code.
+    QCOMPARE(f.log->states, (QStringList{"authorizing WXYZ-1234", "signed in host@example.test Ada Host"}));
+    QCOMPARE(f.requestsTo(codePath), 2);
+    QCOMPARE(f.opener.opened.size(), 1);
 }
 
 void TestAuthModel::signOutTwiceIsSilent()

@@ -1,4 +1,5 @@
 #include "Core/TrackingScope.h"
+#include "FakeUrlOpener.h"
 #include "Features/Update/UpdateModel.h"
 #include "ScriptedServer.h"
 
@@ -14,17 +15,6 @@ using MaybeRelease = std::optional<Release>;
 namespace {
 
 const QByteArray manifestPath = "/v3/native/version";
-
-class FakeOpener final : public UrlOpener
-{
-public:
-    bool open(const QUrl& url) override
-    {
-        opened << url;
-        return true;
-    }
-    QList<QUrl> opened;
-};
 
 QByteArray manifest(const char* version, const char* minimum,
                     const char* url = "https://dl.example.test/zadizo")
@@ -64,7 +54,7 @@ struct Fixture
     }
     ScriptedServer server;
     QNetworkAccessManager network;
-    FakeOpener opener;
+    FakeUrlOpener opener;
     UpdateModel model;
     int notices = 0;
     std::unique_ptr<TrackingScope> scope;

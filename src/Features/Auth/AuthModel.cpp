@@ -31,6 +31,7 @@ QString AuthModel::failureText(const ServiceError& error)
     return std::visit(Text{}, error);
 }
 
+// The body starts on a later turn, so it must see for itself whether the model is still there.
 void AuthModel::run(std::function<Task<>(CancelToken)> body)
 {
     m_flow.peek().cancel();
@@ -61,12 +62,18 @@ void AuthModel::restore()
     const auto token = m_tokens.load();
     if (!token)
         return;
-    run([this, token = *token](CancelToken cancel) { return restoreFlow(token, cancel); });
+    run([this, watch = m_guard.watch(), token = *token](CancelToken cancel) -> Task<> {
+        if (watch)
+            co_await restoreFlow(token, cancel);
+    });
 }
 
 void AuthModel::signIn()
 {
-    run([this](CancelToken cancel) { return signInFlow(cancel); });
+    run([this, watch = m_guard.watch()](CancelToken cancel) -> Task<> {
+        if (watch)
+            co_await signInFlow(cancel);
+    });
 }
 
 void AuthModel::cancel()

@@ -79,7 +79,11 @@ void HandoverModel::draw()
     const auto& now = step.peek();
     if (std::holds_alternative<Closed>(now) || std::holds_alternative<Failed>(now))
         step = Preparing{};
-    m_redraw = spawn([this](CancelToken cancel) { return invitation(cancel); });
+    // The task starts on a later turn, when the model may be gone.
+    m_redraw = spawn([this, watch = m_guard.watch()](CancelToken cancel) -> Task<> {
+        if (watch)
+            co_await invitation(cancel);
+    });
 }
 
 void HandoverModel::rest()

@@ -176,6 +176,7 @@ private Q_SLOTS:
     void restoreOvertakenBySignIn();
     void secondSignInReplacesTheFirst();
     void signOutTwiceIsSilent();
+    void goneBeforeItsFlowStarts();
 };
 
 void TestAuthModel::signIn_data()
@@ -421,6 +422,17 @@ void TestAuthModel::signOutTwiceIsSilent()
     f.settleStore();
     QCOMPARE(f.log->notices, notices);
     QCOMPARE(f.model->state.peek(), State(AuthModel::SignedOut{}));
+}
+
+void TestAuthModel::goneBeforeItsFlowStarts()
+{
+    Fixture f;
+    f.settleStore();
+    f.model->signIn();
+    f.log.reset();
+    f.model.reset();
+    QTest::qWait(100);
+    QCOMPARE(f.server.requests().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestAuthModel)

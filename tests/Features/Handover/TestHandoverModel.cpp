@@ -261,6 +261,13 @@ void TestHandoverModel::goneWhileMinting()
     model.reset();
     clock.advance(100s);
     QCOMPARE(lineup->mints, 1);
+
+    // Gone before its invitation task even started.
+    auto brief = std::make_unique<HandoverModel>(lineup, clock);
+    brief->open();
+    brief.reset();
+    clock.advance(100s);
+    QCOMPARE(lineup->mints, 1);
 }
 
 void TestHandoverModel::overTheLineupSession()

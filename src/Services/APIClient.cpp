@@ -1,7 +1,6 @@
 #include "Services/APIClient.h"
 
 #include "Core/SignalAwaiter.h"
-#include "Services/ReplyDecoder.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -70,14 +69,6 @@ QByteArray APIClient::encode(const QJsonValue& body)
     if (body.isArray())
         return QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
     return QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
-}
-
-ServiceResult<QJsonValue> APIClient::decode(const QByteArray& data)
-{
-    QString error;
-    if (auto value = ReplyDecoder::decode(data, &error))
-        return *value;
-    return ServiceError(DecodingFailure{error});
 }
 
 QUrl APIClient::endpoint(const QUrl& base, const QString& path)

@@ -42,17 +42,8 @@ Task<ServiceResult<DeviceAuthService::Code>> DeviceAuthService::requestCode(Canc
     request.insert(u"client_id"_s, m_clientID);
     auto reply =
         co_await api.raw(u"/api/auth/device/code"_s, APIClient::Method::post, request, std::nullopt, cancel);
-    if (!reply)
-        co_return reply.error();
-    if (reply.value().status != 200)
-        co_return ServiceError(APIError::status(reply.value().status));
-    const auto body = APIClient::decode(reply.value().data);
-    if (!body)
-        co_return body.error();
-    if (auto code = readCode(body.value()))
-        co_return *code;
-    co_return ServiceError(
-        DecodingFailure{QStringLiteral("the code reply lacks a field or has one of the wrong kind")});
+    co_return APIClient::accept<Code>(reply, &readCode,
+                                      u"the code reply lacks a field or has one of the wrong kind"_s);
 }
 
 Task<ServiceResult<QString>> DeviceAuthService::pollForToken(Code code, CancelToken cancel) const
@@ -96,16 +87,7 @@ Task<ServiceResult<DeviceAuthService::Me>> DeviceAuthService::fetchMe(QString to
     const APIClient api = m_api;
     auto reply =
         co_await api.raw(QStringLiteral("/v3/me"), APIClient::Method::get, std::nullopt, token, cancel);
-    if (!reply)
-        co_return reply.error();
-    if (reply.value().status != 200)
-        co_return ServiceError(APIError::status(reply.value().status));
-    const auto body = APIClient::decode(reply.value().data);
-    if (!body)
-        co_return body.error();
-    if (auto me = readMe(body.value()))
-        co_return *me;
-    co_return ServiceError(DecodingFailure{QStringLiteral("the user reply lacks the user's email or name")});
+    co_return APIClient::accept<Me>(reply, &readMe, u"the user reply lacks the user's email or name"_s);
 }
 
 } // namespace Zadizo

@@ -56,10 +56,10 @@ public:
     Task<ServiceResult<QString>> pollForToken(Code code, CancelToken cancel = {}) const;
     Task<ServiceResult<Me>> fetchMe(QString token, CancelToken cancel = {}) const;
 
-    // Reply readers over bodies whose keys were turned into camel case.
-    static std::optional<Code> readCode(const QJsonValue& reply);
-    static PollReply readPollReply(const QByteArray& body);
-    static std::optional<Me> readMe(const QJsonValue& reply);
+    // Reply readers over bodies; snake-case keys are read as camel case.
+    static std::optional<Code> readCode(QByteArrayView body);
+    static PollReply readPollReply(QByteArrayView body);
+    static std::optional<Me> readMe(QByteArrayView body);
 
 private:
     APIClient m_api;

@@ -211,42 +211,35 @@ bool JsonCursor::parseKey(QByteArrayView& key)
     return true;
 }
 
-void JsonCursor::skipNumber()
+bool JsonCursor::skipDigits()
 {
     const char* start = m_at;
+    while (m_at < m_end && isDigit(*m_at))
+        ++m_at;
+    return m_at != start;
+}
+
+void JsonCursor::skipNumber()
+{
     if (m_at < m_end && *m_at == '-')
         ++m_at;
-    if (m_at < m_end && *m_at == '0') {
+    // No leading zeros: either a lone 0 or digits that start with another one.
+    if (m_at < m_end && *m_at == '0')
         ++m_at;
-    } else if (m_at < m_end && isDigit(*m_at)) {
-        while (m_at < m_end && isDigit(*m_at))
-            ++m_at;
-    } else {
-        fail();
-        return;
-    }
+    else if (!skipDigits())
+        return fail();
     if (m_at < m_end && *m_at == '.') {
         ++m_at;
-        if (m_at == m_end || !isDigit(*m_at)) {
-            fail();
-            return;
-        }
-        while (m_at < m_end && isDigit(*m_at))
-            ++m_at;
+        if (!skipDigits())
+            return fail();
     }
     if (m_at < m_end && (*m_at == 'e' || *m_at == 'E')) {
         ++m_at;
         if (m_at < m_end && (*m_at == '+' || *m_at == '-'))
             ++m_at;
-        if (m_at == m_end || !isDigit(*m_at)) {
-            fail();
-            return;
-        }
-        while (m_at < m_end && isDigit(*m_at))
-            ++m_at;
+        if (!skipDigits())
+            return fail();
     }
-    if (m_at == start)
-        fail();
 }
 
 bool JsonCursor::literal(QByteArrayView word)
@@ -338,13 +331,13 @@ void JsonCursor::skip()
     skipValue();
 }
 
-bool JsonCursor::nextKey(bool& first, QByteArrayView& key)
+bool JsonCursor::nextItem(bool& first, char opening, char closing)
 {
     if (m_failed)
         return false;
     skipSpace();
     if (first) {
-        if (m_at == m_end || *m_at != '{') {
+        if (m_at == m_end || *m_at != opening) {
             fail();
             return false;
         }
@@ -352,25 +345,26 @@ bool JsonCursor::nextKey(bool& first, QByteArrayView& key)
             return false;
         ++m_at;
         skipSpace();
-        if (m_at < m_end && *m_at == '}') {
-            ++m_at;
-            --m_depth;
-            return false;
-        }
-        first = false;
-    } else {
-        if (m_at < m_end && *m_at == '}') {
-            ++m_at;
-            --m_depth;
-            return false;
-        }
+    }
+    if (m_at < m_end && *m_at == closing) {
+        ++m_at;
+        --m_depth;
+        return false;
+    }
+    if (!first) {
         if (m_at == m_end || *m_at != ',') {
             fail();
             return false;
         }
         ++m_at;
     }
-    if (!parseKey(key))
+    first = false;
+    return true;
+}
+
+bool JsonCursor::nextKey(bool& first, QByteArrayView& key)
+{
+    if (!nextItem(first, '{', '}') || !parseKey(key))
         return false;
     skipSpace();
     if (m_at == m_end || *m_at != ':') {
@@ -383,37 +377,7 @@ bool JsonCursor::nextKey(bool& first, QByteArrayView& key)
 
 bool JsonCursor::nextElement(bool& first)
 {
-    if (m_failed)
-        return false;
-    skipSpace();
-    if (first) {
-        if (m_at == m_end || *m_at != '[') {
-            fail();
-            return false;
-        }
-        if (!enter())
-            return false;
-        ++m_at;
-        skipSpace();
-        if (m_at < m_end && *m_at == ']') {
-            ++m_at;
-            --m_depth;
-            return false;
-        }
-        first = false;
-        return true;
-    }
-    if (m_at < m_end && *m_at == ']') {
-        ++m_at;
-        --m_depth;
-        return false;
-    }
-    if (m_at == m_end || *m_at != ',') {
-        fail();
-        return false;
-    }
-    ++m_at;
-    return true;
+    return nextItem(first, '[', ']');
 }
 
 bool JsonCursor::finished()

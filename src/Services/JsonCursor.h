@@ -50,10 +50,13 @@ private:
     void skipSpace();
     bool parseString(QString* out);
     bool parseKey(QByteArrayView& key);
+    bool skipDigits();
     void skipNumber();
     void skipValue();
     bool literal(QByteArrayView word);
     bool enter();
+    // Past the opening bracket (first time) or the comma: true when an item follows, false at the close.
+    bool nextItem(bool& first, char opening, char closing);
 
     const char* m_at;
     const char* m_end;

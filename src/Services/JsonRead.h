@@ -32,24 +32,22 @@ inline bool optional(Slot slot)
     return slot != Slot::wrong;
 }
 
-inline Slot text(JsonCursor& cursor, QString& out)
+// One scalar of the given kind, read by `read`; null and other kinds are consumed too.
+template<class T, class Read> Slot scalar(JsonCursor& cursor, JsonCursor::Kind kind, T& out, Read read)
 {
-    switch (cursor.peek()) {
-    case JsonCursor::Kind::string:
-        return cursor.readString(out) ? Slot::value : Slot::wrong;
-    case JsonCursor::Kind::null:
-        cursor.skip();
-        return Slot::null;
-    default:
-        cursor.skip();
-        return Slot::wrong;
-    }
+    const auto next = cursor.peek();
+    if (next == kind)
+        return read(out) ? Slot::value : Slot::wrong;
+    cursor.skip();
+    return next == JsonCursor::Kind::null ? Slot::null : Slot::wrong;
 }
 
-inline Slot text(JsonCursor& cursor, std::optional<QString>& out)
+// The same into an optional field, left empty unless a value was read.
+template<class T, class Read>
+Slot optionalScalar(JsonCursor& cursor, JsonCursor::Kind kind, std::optional<T>& out, Read read)
 {
-    QString value;
-    const auto slot = text(cursor, value);
+    T value{};
+    const auto slot = scalar(cursor, kind, value, read);
     if (slot == Slot::value)
         out = std::move(value);
     else
@@ -57,29 +55,26 @@ inline Slot text(JsonCursor& cursor, std::optional<QString>& out)
     return slot;
 }
 
+inline Slot text(JsonCursor& cursor, QString& out)
+{
+    return scalar(cursor, JsonCursor::Kind::string, out, [&](QString& v) { return cursor.readString(v); });
+}
+
+inline Slot text(JsonCursor& cursor, std::optional<QString>& out)
+{
+    return optionalScalar(cursor, JsonCursor::Kind::string, out,
+                          [&](QString& v) { return cursor.readString(v); });
+}
+
 inline Slot boolean(JsonCursor& cursor, bool& out)
 {
-    switch (cursor.peek()) {
-    case JsonCursor::Kind::boolean:
-        return cursor.readBool(out) ? Slot::value : Slot::wrong;
-    case JsonCursor::Kind::null:
-        cursor.skip();
-        return Slot::null;
-    default:
-        cursor.skip();
-        return Slot::wrong;
-    }
+    return scalar(cursor, JsonCursor::Kind::boolean, out, [&](bool& v) { return cursor.readBool(v); });
 }
 
 inline Slot boolean(JsonCursor& cursor, std::optional<bool>& out)
 {
-    bool value = false;
-    const auto slot = boolean(cursor, value);
-    if (slot == Slot::value)
-        out = value;
-    else
-        out.reset();
-    return slot;
+    return optionalScalar(cursor, JsonCursor::Kind::boolean, out,
+                          [&](bool& v) { return cursor.readBool(v); });
 }
 
 // The case whose wire name equals the text exactly, letter case included.

@@ -50,7 +50,8 @@ private:
                                              CancelToken cancel);
     // The same with an id inserted as one path segment between prefix and suffix.
     static Task<ServiceResult<Done>> command(APIClient api, QString prefix, QString id, QString suffix,
-                                             APIClient::Method method, QString bearer, CancelToken cancel);
+                                             APIClient::Method method, std::optional<QJsonValue> body,
+                                             QString bearer, CancelToken cancel);
 
     APIClient m_api;
 };

@@ -23,11 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)EventWire::readEventsReply(bytes);
     (void)inviteRefusal(409, bytes);
     (void)DeviceAuthService::readPollReply(bytes);
-    if (const auto reply = ReplyDecoder::decode(bytes)) {
-        (void)RemoteInvite::read(*reply);
-        (void)DeviceAuthService::readCode(*reply);
-        (void)DeviceAuthService::readMe(*reply);
-    }
+    (void)RemoteInvite::read(bytes);
+    (void)DeviceAuthService::readCode(bytes);
+    (void)DeviceAuthService::readMe(bytes);
     (void)ReplyDecoder::camelCaseKey(QString::fromUtf8(bytes));
     return 0;
 }

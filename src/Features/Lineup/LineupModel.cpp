@@ -90,7 +90,7 @@ void LineupModel::stop()
     dismissed = Requests();
     remotes = Remotes();
     if (livePitch.peek()) {
-        if (const auto& callback = onLive.peek())
+        if (const auto callback = onLive.peek())
             callback(std::nullopt);
     }
     livePitch = std::nullopt;
@@ -149,9 +149,10 @@ void LineupModel::handle(HostFrame frame)
     if (auto* snapshot = std::get_if<LineupSnapshot>(&frame.value)) {
         apply(std::move(*snapshot));
     } else if (auto* signal = std::get_if<HostFrame::Signal>(&frame.value)) {
-        if (const auto& callback = onSignal.peek())
+        // A copy, so a callback that replaces itself is not destroyed while it runs.
+        if (const auto callback = onSignal.peek())
             callback(signal->text);
-    } else if (const auto& callback = onShowJoin.peek()) {
+    } else if (const auto callback = onShowJoin.peek()) {
         callback();
     }
 }
@@ -211,7 +212,7 @@ void LineupModel::apply(LineupSnapshot snapshot)
     if (launchChanged)
         reportStage();
     if (liveIdNow != liveIdBefore) {
-        if (const auto& callback = onLive.peek())
+        if (const auto callback = onLive.peek())
             callback(liveIdNow);
     }
     if (hasLive)

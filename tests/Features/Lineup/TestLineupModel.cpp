@@ -431,7 +431,13 @@ void TestLineupModel::applyDerivesActivityLiveAndStageTurn()
     for (const auto& row : rows) {
         Rig rig;
         Ids calls;
-        rig.model->onLive = [&](const std::optional<QString>& id) { calls.push_back(id); };
+        bool storedBeforeCall = true; // the callback already sees the new act
+        rig.model->onLive = [&](const std::optional<QString>& id) {
+            const auto& act = rig.model->livePitch.peek();
+            storedBeforeCall =
+                storedBeforeCall && (act ? std::optional(act->presenterId) : std::nullopt) == id;
+            calls.push_back(id);
+        };
         rig.start();
         rig.deliver(frame(row.before));
         calls.clear();
@@ -441,6 +447,7 @@ void TestLineupModel::applyDerivesActivityLiveAndStageTurn()
         rig.deliver(frame(row.after));
         QVERIFY2((rig.model->lastActivity() != activity) == row.activity, row.name);
         QVERIFY2(calls == row.liveCalls, row.name);
+        QVERIFY2(storedBeforeCall, row.name);
         QVERIFY2(rig.model->youOnStage() == row.youOnStage, row.name);
         QVERIFY2(
             rig.model->presenters() == row.after.presenters && rig.model->event() == row.after.event &&

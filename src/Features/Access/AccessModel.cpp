@@ -1,8 +1,26 @@
 #include "Features/Access/AccessModel.h"
 
+#include "Services/ReplyDecoder.h"
+
 #include <QJsonObject>
 
 namespace Zadizo {
+
+namespace {
+
+// The current user's record: only its "access" flag counts; null or no boolean reads as nothing.
+std::optional<bool> readAccess(const QByteArray& body)
+{
+    const auto json = ReplyDecoder::decode(body);
+    if (!json || !json->isObject())
+        return std::nullopt;
+    const auto access = json->toObject().value(QLatin1String("access"));
+    if (!access.isBool())
+        return std::nullopt;
+    return access.toBool();
+}
+
+} // namespace
 
 AccessModel::AccessModel(APIClient api) : m_api(std::move(api)) {}
 
@@ -40,14 +58,10 @@ Task<> AccessModel::checkIfDue(QString bearer)
     if (!watch || generation != m_generation)
         co_return;
     m_checking.reset();
-    if (!reply || reply.value().status != 200)
-        co_return;
-    const auto body = APIClient::decode(reply.value().data);
-    if (!body || !body.value().isObject())
-        co_return;
-    const auto access = body.value().toObject().value(QLatin1String("access"));
-    if (access.isBool())
-        denied = !access.toBool();
+    // Every failure, status or unreadable body leaves the answer as it was.
+    const auto access = APIClient::accept<bool>(reply, readAccess, QStringLiteral("no access flag"));
+    if (access)
+        denied = !access.value();
 }
 
 } // namespace Zadizo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Core/Clock.h"
+#include "DesignSystem/PlainTextClipboard.h"
+
+#include <QAbstractButton>
+
+#include <vector>
+
+namespace Zadizo {
+
+// Turns a content widget into a copy button: under the pointer the content gives way to a copy symbol,
+// a click puts `value` on the clipboard and "Copied" stands in the content's place for 1.5 s. The
+// button always keeps the content's size.
+class CopyOnHover : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    static constexpr double feedbackSeconds = 1.5;
+
+    CopyOnHover(const QString& value, const QString& help, QWidget* content, Clock& clock = Clock::system(),
+                PlainTextClipboard& clipboard = PlainTextClipboard::system(), QWidget* parent = nullptr);
+    ~CopyOnHover() override;
+
+    enum class Shows { content, copySymbol, copied };
+    Shows shows() const;
+    bool hovering() const { return m_hovering; }
+    bool copied() const { return m_copied; }
+    QWidget* content() const { return m_content; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void copy();
+    void refresh();
+
+    QString m_value;
+    QWidget* m_content;
+    Clock& m_clock;
+    PlainTextClipboard& m_clipboard;
+    bool m_hovering = false;
+    bool m_copied = false;
+    std::vector<Clock::TimerId> m_timers;
+};
+
+} // namespace Zadizo

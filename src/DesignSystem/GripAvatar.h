@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+namespace Zadizo {
+
+// An initials avatar that turns into a drag grip under the pointer. The drag belongs to the row.
+class GripAvatar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    GripAvatar(const QString& initials, std::int64_t index, double size, bool ghost,
+               QWidget* parent = nullptr);
+
+    bool hovering() const { return m_hovering; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void setHovering(bool hovering);
+
+    QString m_initials;
+    std::int64_t m_index;
+    double m_size;
+    bool m_ghost;
+    bool m_hovering = false;
+};
+
+} // namespace Zadizo

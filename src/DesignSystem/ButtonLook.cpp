@@ -53,7 +53,6 @@ struct Builder
     ButtonLook operator()(const CapsuleSecondaryButtonStyle&) const
     {
         ButtonLook look = capsule(CapsuleSize::regular);
-        look.tracksHover = true;
         look.label = Theme::text1;
         look.fill = pressed ? Theme::fillSubtle : hovered ? Theme::lineControl : Theme::fillControl;
         return look;
@@ -72,7 +71,6 @@ struct Builder
     ButtonLook operator()(const RowLinkButtonStyle& s) const
     {
         ButtonLook look;
-        look.tracksHover = true;
         look.textStyle = Theme::bodyMedium;
         look.height = 28;
         look.insetLeading = look.insetTrailing = 8;
@@ -87,7 +85,6 @@ struct Builder
     ButtonLook operator()(const RowIconButtonStyle& s) const
     {
         ButtonLook look;
-        look.tracksHover = true;
         look.shape = ButtonLook::Shape::circle;
         look.hitsShapeOnly = true;
         // The font only, weight raised: no tracking.
@@ -115,7 +112,6 @@ struct Builder
     ButtonLook operator()(const PanelRowButtonStyle&) const
     {
         ButtonLook look;
-        look.tracksHover = true;
         look.shape = ButtonLook::Shape::roundedRect;
         look.cornerRadius = 8;
         look.fill = pressed ? Theme::fillControl : hovered ? Theme::fillSubtle : clear;
@@ -126,7 +122,6 @@ struct Builder
     ButtonLook operator()(const StatusPillButtonStyle&) const
     {
         ButtonLook look;
-        look.tracksHover = true;
         look.hitsShapeOnly = true;
         look.textStyle = Theme::body;
         look.height = 24;
@@ -179,7 +174,7 @@ bool ButtonLook::operator==(const ButtonLook& o) const
     return shape == o.shape && cornerRadius == o.cornerRadius && fill == o.fill && label == o.label &&
            labelVisible == o.labelVisible && sameStyle(textStyle, o.textStyle) && height == o.height &&
            fixedWidth == o.fixedWidth && insetLeading == o.insetLeading && insetTrailing == o.insetTrailing &&
-           hitsShapeOnly == o.hitsShapeOnly && tracksHover == o.tracksHover;
+           hitsShapeOnly == o.hitsShapeOnly;
 }
 
 } // namespace Zadizo

@@ -27,8 +27,6 @@ struct ButtonLook
     double insetTrailing = 0;
     // Clicks land only inside the shape, not in the corners of the rectangle.
     bool hitsShapeOnly = false;
-    // The style follows the pointer; the others ignore hover.
-    bool tracksHover = false;
 
     static ButtonLook of(const ButtonStyle& style, bool hovered, bool pressed);
 

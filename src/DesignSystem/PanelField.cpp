@@ -39,6 +39,10 @@ PanelField::PanelField(const QString& placeholder, bool autofocus, bool isInline
     connect(m_editor, &QLineEdit::textEdited, this, &PanelField::textEdited);
     connect(m_editor, &QLineEdit::returnPressed, this, &PanelField::submitted);
     setFocusProxy(m_editor);
+    // Qt focuses the first tab-focusable widget of a window that becomes active; a field that should
+    // not take focus by itself takes it only from a click.
+    if (!autofocus)
+        m_editor->setFocusPolicy(Qt::ClickFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(height));
     // Both kinds are drawn with the margins; only a free-standing field counts them in its layout size.

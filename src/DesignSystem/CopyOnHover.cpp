@@ -20,6 +20,8 @@ CopyOnHover::CopyOnHover(const QString& value, const QString& help, QWidget* con
     : QAbstractButton(parent), m_value(value), m_content(content), m_clock(clock), m_clipboard(clipboard)
 {
     setFocusPolicy(Qt::NoFocus);
+    // Children of a button take ButtonText for their text; the content keeps the colours it was given.
+    setBackgroundRole(QPalette::Window);
     PlainToolTip::set(this, help);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

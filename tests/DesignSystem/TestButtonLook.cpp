@@ -36,37 +36,53 @@ const std::vector<Row>& table()
 {
     using namespace Theme;
     static const std::vector<Row> rows = {
-        {"capsulePrimary", ButtonStyles::capsulePrimary,
+        {"capsulePrimary",
+         ButtonStyles::capsulePrimary,
          {s(ink, inkOnInk), s(ink, inkOnInk), s(text2, inkOnInk), s(text2, inkOnInk)}},
-        {"capsulePrimaryLarge", ButtonStyles::capsulePrimaryLarge,
+        {"capsulePrimaryLarge",
+         ButtonStyles::capsulePrimaryLarge,
          {s(ink, inkOnInk), s(ink, inkOnInk), s(text2, inkOnInk), s(text2, inkOnInk)}},
-        {"capsuleSecondary", ButtonStyles::capsuleSecondary,
+        {"capsuleSecondary",
+         ButtonStyles::capsuleSecondary,
          {s(fillControl, text1), s(lineControl, text1), s(fillSubtle, text1), s(fillSubtle, text1)}},
-        {"capsuleStop", ButtonStyles::capsuleStop,
+        {"capsuleStop",
+         ButtonStyles::capsuleStop,
          {s(stop, inkOnInk), s(stop, inkOnInk), s(text2, inkOnInk, false), s(text2, inkOnInk, false)}},
-        {"rowLink", ButtonStyles::rowLink,
+        {"rowLink",
+         ButtonStyles::rowLink,
          {s(clear, text2), s(fillSubtle, text1), s(fillSubtle, text2), s(fillSubtle, text1)}},
-        {"rowLinkStop", ButtonStyles::rowLinkStop,
+        {"rowLinkStop",
+         ButtonStyles::rowLinkStop,
          {s(clear, stop), s(fillSubtle, stop), s(fillSubtle, stop), s(fillSubtle, stop)}},
-        {"rowIcon", ButtonStyles::rowIcon,
+        {"rowIcon",
+         ButtonStyles::rowIcon,
          {s(clear, text1), s(fillControl, text1), s(fillControl, text1), s(fillControl, text1)}},
-        {"rowIconLink", ButtonStyles::rowIconLink,
+        {"rowIconLink",
+         ButtonStyles::rowIconLink,
          {s(clear, text2), s(fillControl, text1), s(fillControl, text2), s(fillControl, text1)}},
-        {"rowIconRemove", ButtonStyles::rowIconRemove,
+        {"rowIconRemove",
+         ButtonStyles::rowIconRemove,
          {s(clear, text2), s(fillControl, stop), s(fillControl, text2), s(fillControl, stop)}},
-        {"rowIconStop", ButtonStyles::rowIconStop,
+        {"rowIconStop",
+         ButtonStyles::rowIconStop,
          {s(clear, stop), s(fillControl, stop), s(fillControl, stop), s(fillControl, stop)}},
-        {"panelRow", ButtonStyles::panelRow,
+        {"panelRow",
+         ButtonStyles::panelRow,
          {s(clear, text1), s(fillSubtle, text1), s(fillControl, text1), s(fillControl, text1)}},
-        {"statusPill", ButtonStyles::statusPill,
+        {"statusPill",
+         ButtonStyles::statusPill,
          {s(bgRaised, text2), s(fillControl, text1), s(fillControl, text2), s(fillControl, text1)}},
-        {"qr showing", QRButtonStyle{true, true},
+        {"qr showing",
+         QRButtonStyle{true, true},
          {s(on, inkOnInk), s(on, inkOnInk), s(on, inkOnInk), s(on, inkOnInk)}},
-        {"qr showing, not enabled", QRButtonStyle{true, false},
+        {"qr showing, not enabled",
+         QRButtonStyle{true, false},
          {s(on, inkOnInk), s(on, inkOnInk), s(on, inkOnInk), s(on, inkOnInk)}},
-        {"qr enabled", QRButtonStyle{false, true},
+        {"qr enabled",
+         QRButtonStyle{false, true},
          {s(fillControl, text1), s(fillControl, text1), s(fillControl, text1), s(fillControl, text1)}},
-        {"qr not enabled", QRButtonStyle{false, false},
+        {"qr not enabled",
+         QRButtonStyle{false, false},
          {s(fillSubtle, text3), s(fillSubtle, text3), s(fillSubtle, text3), s(fillSubtle, text3)}},
     };
     return rows;
@@ -137,8 +153,8 @@ void TestButtonLook::measuresOfEachStyle_data()
     const int capsule = int(Shape::capsule), circle = int(Shape::circle), rounded = int(Shape::roundedRect);
     QTest::newRow("primary small") << ButtonStyles::capsulePrimarySmall << 24.0 << 12.0 << 12.0 << 0.0 << 13.0
                                    << semibold << capsule << false;
-    QTest::newRow("primary") << ButtonStyles::capsulePrimary << 28.0 << 16.0 << 16.0 << 0.0 << 13.0 << semibold
-                             << capsule << false;
+    QTest::newRow("primary") << ButtonStyles::capsulePrimary << 28.0 << 16.0 << 16.0 << 0.0 << 13.0
+                             << semibold << capsule << false;
     QTest::newRow("primary large") << ButtonStyles::capsulePrimaryLarge << 32.0 << 16.0 << 16.0 << 0.0 << 13.0
                                    << semibold << capsule << false;
     QTest::newRow("secondary") << ButtonStyles::capsuleSecondary << 28.0 << 16.0 << 16.0 << 0.0 << 13.0
@@ -147,8 +163,8 @@ void TestButtonLook::measuresOfEachStyle_data()
                                 << semibold << capsule << false;
     QTest::newRow("stop large") << ButtonStyle(CapsuleStopButtonStyle{CapsuleSize::large}) << 32.0 << 16.0
                                 << 16.0 << 0.0 << 13.0 << semibold << capsule << false;
-    QTest::newRow("row link") << ButtonStyles::rowLink << 28.0 << 8.0 << 8.0 << 0.0 << 12.0 << medium << capsule
-                              << false;
+    QTest::newRow("row link") << ButtonStyles::rowLink << 28.0 << 8.0 << 8.0 << 0.0 << 12.0 << medium
+                              << capsule << false;
     QTest::newRow("row icon") << ButtonStyles::rowIcon << 24.0 << 0.0 << 0.0 << 24.0 << 12.0 << semibold
                               << circle << true;
     QTest::newRow("row icon stop") << ButtonStyles::rowIconStop << 28.0 << 0.0 << 0.0 << 28.0 << 12.0

@@ -38,8 +38,8 @@ struct Host
     {
         auto* layout = new QHBoxLayout(&window);
         content = new QLabel(QStringLiteral("K7Q-2PX"));
-        button = new CopyOnHover(QStringLiteral("https://join.example/K7Q2PX"), QStringLiteral("Copy the join link"),
-                                 content, clock, clipboard);
+        button = new CopyOnHover(QStringLiteral("https://join.example/K7Q2PX"),
+                                 QStringLiteral("Copy the join link"), content, clock, clipboard);
         layout->addWidget(button);
         window.show();
     }
@@ -64,6 +64,7 @@ private Q_SLOTS:
     void firstTimerEndsTheFeedback();
     void failedWriteShowsNoConfirmation();
     void keepsTheContentsSizeInEveryState();
+    void contentKeepsItsColours();
     void systemClipboardHoldsOnePlainTextItem();
     void helpIsShownAsWritten();
 };
@@ -149,6 +150,25 @@ void TestCopyOnHover::keepsTheContentsSizeInEveryState()
     QCOMPARE(host.button->geometry(), resting);
 }
 
+void TestCopyOnHover::contentKeepsItsColours()
+{
+    Host host;
+    QPalette palette = host.content->palette();
+    palette.setColor(QPalette::WindowText, Qt::green);
+    host.content->setPalette(palette);
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    Test::unhover(host.button);
+    const QImage image = Test::render(host.button);
+    int green = 0, other = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 200)
+                (c.green() > 200 && c.red() < 40 ? green : other) += 1;
+        }
+    QVERIFY2(green > 20 && other == 0, qPrintable(QStringLiteral("%1 %2").arg(green).arg(other)));
+}
+
 void TestCopyOnHover::systemClipboardHoldsOnePlainTextItem()
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("something older"));
@@ -161,7 +181,8 @@ void TestCopyOnHover::systemClipboardHoldsOnePlainTextItem()
 
 void TestCopyOnHover::helpIsShownAsWritten()
 {
-    for (const QString& help : {QStringLiteral("Copy the join code"), QStringLiteral("<b>Copy</b> &amp; go")}) {
+    for (const QString& help :
+         {QStringLiteral("Copy the join code"), QStringLiteral("<b>Copy</b> &amp; go")}) {
         Test::TestClock clock;
         FakeClipboard clipboard;
         CopyOnHover button(QStringLiteral("x"), help, new QLabel(QStringLiteral("x")), clock, clipboard);

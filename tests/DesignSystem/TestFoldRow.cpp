@@ -97,7 +97,8 @@ void TestFoldRow::longTitleKeepsItsWidth()
     FoldRow a(shortTitle, true, 3);
     FoldRow b(longTitle, true, 3);
     const QFont font = Styling::font(Theme::bodyMedium);
-    const double grown = QFontMetricsF(font).horizontalAdvance(longTitle) - QFontMetricsF(font).horizontalAdvance(shortTitle);
+    const double grown =
+        QFontMetricsF(font).horizontalAdvance(longTitle) - QFontMetricsF(font).horizontalAdvance(shortTitle);
     QVERIFY(std::abs(b.sizeHint().width() - a.sizeHint().width() - grown) <= 1);
     // A count of another width widens only the pill.
     FoldRow negative(shortTitle, true, -12);

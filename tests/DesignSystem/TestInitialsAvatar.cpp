@@ -90,7 +90,8 @@ void TestInitialsAvatar::ghostIsAHollowDashedRing()
     const double centre = ghost.width() / 2.0, radius = 16 - 0.75;
     for (int step = 0; step < 360; ++step) {
         const double a = step * M_PI / 180;
-        const QColor px = image.pixelColor(int(centre + radius * std::cos(a)), int(centre + radius * std::sin(a)));
+        const QColor px =
+            image.pixelColor(int(centre + radius * std::cos(a)), int(centre + radius * std::sin(a)));
         if (px.alpha() > 150) {
             ++drawn;
             QVERIFY(Test::distance(QColor(px.red(), px.green(), px.blue()), Theme::text3) <= 12);

@@ -88,7 +88,8 @@ void TestMarqueeText::hoveredTruncatedTextScrollsAndLeavingResets()
     // Through the wrap: one period after the start the offset is back near 0.
     clock.advance(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(period / 32.0)) -
                   500ms - *frame);
-    QVERIFY2(text.offset() < 1e-6 || text.offset() > period - 1e-6, qPrintable(QString::number(text.offset())));
+    QVERIFY2(text.offset() < 1e-6 || text.offset() > period - 1e-6,
+             qPrintable(QString::number(text.offset())));
 
     Test::unhover(&text);
     QVERIFY(!text.scrolling());
@@ -143,7 +144,8 @@ void TestMarqueeText::truncatedTextFadesAtTheTrailingEdge()
     // While scrolling, the second copy follows the gap and the fade stays.
     Test::hover(&text);
     const double toSecondCopy = (text.fullWidth() + MarqueeText::gap) / MarqueeText::speed;
-    clock.advance(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(toSecondCopy - 0.5)));
+    clock.advance(
+        std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(toSecondCopy - 0.5)));
     // Now the second copy starts 16 in from the left; before it lies the gap.
     const QImage scrolled = Test::render(&text);
     QCOMPARE(inkIn(scrolled, 0, 14), 0);

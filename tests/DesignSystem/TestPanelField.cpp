@@ -166,7 +166,8 @@ void TestPanelField::autofocusAndBorder()
         // The top edge of the capsule, in the middle.
         const QImage image = Test::render(host.field);
         const QColor border = image.pixelColor(image.width() / 2, 0);
-        QVERIFY2(Test::distance(border, autofocus ? Theme::text3 : Test::over(Theme::lineControl, Theme::bgBase)) <= 3,
+        QVERIFY2(Test::distance(border, autofocus ? Theme::text3
+                                                  : Test::over(Theme::lineControl, Theme::bgBase)) <= 3,
                  qPrintable(border.name(QColor::HexArgb)));
     }
 }

@@ -47,8 +47,8 @@ void TestPanelRow::itemsSitBetweenTheGuttersAtTheRowsHeight()
     label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     crowded->addWidget(label, 1);
-    for (QWidget* row : {static_cast<QWidget*>(centred), static_cast<QWidget*>(apart),
-                         static_cast<QWidget*>(crowded)})
+    for (QWidget* row :
+         {static_cast<QWidget*>(centred), static_cast<QWidget*>(apart), static_cast<QWidget*>(crowded)})
         group.addRow(row);
     group.resize(200, group.sizeHint().height());
     group.show();

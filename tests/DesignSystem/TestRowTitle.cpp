@@ -24,8 +24,8 @@ void TestRowTitle::linesAndColours_data()
     QTest::addColumn<QColor>("titleColour");
     QTest::addColumn<QColor>("subtitleColour");
     QTest::newRow("title only") << std::optional<QString>() << false << 1 << Theme::text1 << QColor();
-    QTest::newRow("empty subtitle still a line") << std::optional<QString>(QString()) << false << 2 << Theme::text1
-                                                 << Theme::text2;
+    QTest::newRow("empty subtitle still a line")
+        << std::optional<QString>(QString()) << false << 2 << Theme::text1 << Theme::text2;
     QTest::newRow("dimmed") << std::optional<QString>(QStringLiteral("Waiting")) << true << 2 << Theme::text2
                             << Theme::text3;
 }

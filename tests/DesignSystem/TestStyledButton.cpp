@@ -99,11 +99,12 @@ void TestStyledButton::capsuleIsLabelPlusInsets_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<double>("insets");
     QTest::newRow("small") << ButtonStyles::capsulePrimarySmall << QStringLiteral("Go") << 24 << 24.0;
-    QTest::newRow("large keeps 16") << ButtonStyles::capsulePrimaryLarge << QStringLiteral("Start the event") << 32
-                                    << 32.0;
+    QTest::newRow("large keeps 16") << ButtonStyles::capsulePrimaryLarge << QStringLiteral("Start the event")
+                                    << 32 << 32.0;
     QTest::newRow("secondary") << ButtonStyles::capsuleSecondary << QStringLiteral("Cancel") << 28 << 32.0;
     // Markup is a label like any other: it is measured and drawn as the characters it is.
-    QTest::newRow("markup") << ButtonStyles::capsuleSecondary << QStringLiteral("<b>Go</b> &amp;") << 28 << 32.0;
+    QTest::newRow("markup") << ButtonStyles::capsuleSecondary << QStringLiteral("<b>Go</b> &amp;") << 28
+                            << 32.0;
 }
 
 void TestStyledButton::capsuleIsLabelPlusInsets()

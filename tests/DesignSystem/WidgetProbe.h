@@ -36,15 +36,16 @@ inline QImage render(QWidget* widget)
 // Colour distance in 0..255 steps, alpha included; un-premultiplied.
 inline int distance(QColor a, QColor b)
 {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()),
-                     std::abs(a.alpha() - b.alpha())});
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
 }
 
 // A translucent colour as it comes out over an opaque ground.
 inline QColor over(QColor top, QColor ground)
 {
     const double a = top.alphaF();
-    return QColor::fromRgbF(top.redF() * a + ground.redF() * (1 - a), top.greenF() * a + ground.greenF() * (1 - a),
+    return QColor::fromRgbF(top.redF() * a + ground.redF() * (1 - a),
+                            top.greenF() * a + ground.greenF() * (1 - a),
                             top.blueF() * a + ground.blueF() * (1 - a));
 }
 

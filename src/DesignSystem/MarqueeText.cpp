@@ -103,6 +103,12 @@ void MarqueeText::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
+void MarqueeText::hideEvent(QHideEvent* event)
+{
+    stopScrolling();
+    QWidget::hideEvent(event);
+}
+
 void MarqueeText::stopScrolling()
 {
     m_hoverStart.reset();

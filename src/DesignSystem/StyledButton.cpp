@@ -50,7 +50,7 @@ StyledButton::StyledButton(const ButtonStyle& style, const QString& text, QWidge
     : StyledButton(Bare{}, style, parent)
 {
     m_text = text;
-    lookChanged();
+    applyMeasures();
 }
 
 StyledButton::StyledButton(const ButtonStyle& style, QWidget* content, QWidget* parent)
@@ -60,24 +60,26 @@ StyledButton::StyledButton(const ButtonStyle& style, QWidget* content, QWidget* 
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(0);
     layout->addWidget(content);
-    const ButtonLook look = this->look();
-    if (look.fixedWidth > 0)
+    if (look().fixedWidth > 0)
         layout->setAlignment(content, Qt::AlignCenter);
-    lookChanged();
+    QSizePolicy policy = content->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    content->setSizePolicy(policy);
+    applyMeasures();
 }
 
 StyledButton* StyledButton::symbol(const ButtonStyle& style, const QString& symbolName, QWidget* parent)
 {
     auto* button = new StyledButton(Bare{}, style, parent);
     button->m_symbol = symbolName;
-    button->lookChanged();
+    button->applyMeasures();
     return button;
 }
 
 void StyledButton::setButtonStyle(const ButtonStyle& style)
 {
     m_style = style;
-    lookChanged();
+    applyMeasures();
 }
 
 ButtonLook StyledButton::look() const
@@ -93,21 +95,13 @@ void StyledButton::setHovering(bool hovering)
     lookChanged();
 }
 
-void StyledButton::lookChanged()
+void StyledButton::applyMeasures()
 {
+    // Measures are the same in every state, so hovering and pressing never lay anything out again.
     const ButtonLook look = this->look();
     const bool fixedHeight = look.height > 0;
-    if (m_content) {
-        QPalette palette = m_content->palette();
-        palette.setColor(QPalette::WindowText, look.label);
-        palette.setColor(QPalette::ButtonText, look.label);
-        m_content->setPalette(palette);
-        if (look.textStyle)
-            m_content->setFont(Styling::font(*look.textStyle));
-        m_content->setVisible(look.labelVisible);
-        if (auto* l = layout())
-            l->setContentsMargins(std::lround(look.insetLeading), 0, std::lround(look.insetTrailing), 0);
-    }
+    if (auto* l = layout())
+        l->setContentsMargins(std::lround(look.insetLeading), 0, std::lround(look.insetTrailing), 0);
     if (look.fixedWidth > 0)
         setFixedWidth(std::lround(look.fixedWidth));
     if (fixedHeight)
@@ -116,7 +110,22 @@ void StyledButton::lookChanged()
         m_content && look.fixedWidth <= 0 && std::holds_alternative<PanelRowButtonStyle>(m_style);
     setSizePolicy(growsWide ? QSizePolicy::Preferred : QSizePolicy::Fixed,
                   fixedHeight ? QSizePolicy::Fixed : QSizePolicy::Preferred);
+    if (m_content && look.textStyle)
+        m_content->setFont(Styling::font(*look.textStyle));
     updateGeometry();
+    lookChanged();
+}
+
+void StyledButton::lookChanged()
+{
+    const ButtonLook look = this->look();
+    if (m_content) {
+        QPalette palette = m_content->palette();
+        palette.setColor(QPalette::WindowText, look.label);
+        palette.setColor(QPalette::ButtonText, look.label);
+        m_content->setPalette(palette);
+        m_content->setVisible(look.labelVisible);
+    }
     update();
 }
 
@@ -139,9 +148,7 @@ QSizeF StyledButton::labelSize(const ButtonLook& look) const
 QSize StyledButton::sizeHint() const
 {
     const ButtonLook look = this->look();
-    QSizeF label = m_content ? QSizeF(m_content->sizeHint()) : labelSize(look);
-    if (m_content && !look.labelVisible)
-        label = QSizeF(m_content->sizeHint());
+    const QSizeF label = m_content ? QSizeF(m_content->sizeHint()) : labelSize(look);
     const double width =
         look.fixedWidth > 0 ? look.fixedWidth : label.width() + look.insetLeading + look.insetTrailing;
     const double height = look.height > 0 ? look.height : label.height();

@@ -44,6 +44,7 @@ private:
     };
     StyledButton(Bare, const ButtonStyle& style, QWidget* parent);
     void setHovering(bool hovering);
+    void applyMeasures();
     void lookChanged();
     QFont labelFont(const ButtonLook& look) const;
     QSizeF labelSize(const ButtonLook& look) const;

@@ -40,8 +40,20 @@ int AvatarRing::room()
     return static_cast<int>(std::ceil(outset));
 }
 
+QSize AvatarRing::widgetSize(double diameter)
+{
+    const int side = static_cast<int>(std::ceil(diameter)) + 2 * room();
+    return QSize(side, side);
+}
+
+QRectF AvatarRing::avatarRect(double diameter)
+{
+    return QRectF(room(), room(), diameter, diameter);
+}
+
 void AvatarRing::reserveRoom(QWidget* widget)
 {
+    widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const int r = room();
     DrawingMargins::reserve(widget, QMargins(r, r, r, r));
 }

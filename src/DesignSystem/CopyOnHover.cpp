@@ -17,7 +17,8 @@ namespace Zadizo {
 
 CopyOnHover::CopyOnHover(const QString& value, const QString& help, QWidget* content, Clock& clock,
                          PlainTextClipboard& clipboard, QWidget* parent)
-    : QAbstractButton(parent), m_value(value), m_content(content), m_clock(clock), m_clipboard(clipboard)
+    : QAbstractButton(parent), m_value(value), m_content(content), m_clock(clock), m_clipboard(clipboard),
+      m_hover(new HoverFlag(this, [this] { refresh(); }))
 {
     setFocusPolicy(Qt::NoFocus);
     // Children of a button take ButtonText for their text; the content keeps the colours it was given.
@@ -43,7 +44,7 @@ CopyOnHover::Shows CopyOnHover::shows() const
 {
     if (m_copied)
         return Shows::copied;
-    return m_hovering ? Shows::copySymbol : Shows::content;
+    return hovering() ? Shows::copySymbol : Shows::content;
 }
 
 void CopyOnHover::copy()
@@ -79,27 +80,6 @@ QSize CopyOnHover::sizeHint() const
 QSize CopyOnHover::minimumSizeHint() const
 {
     return m_content->minimumSizeHint();
-}
-
-void CopyOnHover::enterEvent(QEnterEvent* event)
-{
-    m_hovering = true;
-    refresh();
-    QAbstractButton::enterEvent(event);
-}
-
-void CopyOnHover::leaveEvent(QEvent* event)
-{
-    m_hovering = false;
-    refresh();
-    QAbstractButton::leaveEvent(event);
-}
-
-void CopyOnHover::hideEvent(QHideEvent* event)
-{
-    m_hovering = false;
-    refresh();
-    QAbstractButton::hideEvent(event);
 }
 
 void CopyOnHover::paintEvent(QPaintEvent*)

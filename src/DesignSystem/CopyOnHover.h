@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Clock.h"
+#include "DesignSystem/HoverFlag.h"
 #include "DesignSystem/PlainTextClipboard.h"
 
 #include <QAbstractButton>
@@ -25,7 +26,7 @@ public:
 
     enum class Shows { content, copySymbol, copied };
     Shows shows() const;
-    bool hovering() const { return m_hovering; }
+    bool hovering() const { return m_hover->value(); }
     bool copied() const { return m_copied; }
     QWidget* content() const { return m_content; }
 
@@ -34,9 +35,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void copy();
@@ -46,7 +44,7 @@ private:
     QWidget* m_content;
     Clock& m_clock;
     PlainTextClipboard& m_clipboard;
-    bool m_hovering = false;
+    HoverFlag* m_hover;
     bool m_copied = false;
     std::vector<Clock::TimerId> m_timers;
 };

@@ -25,7 +25,8 @@ double chevronWidth()
 } // namespace
 
 FoldRow::FoldRow(const QString& title, bool open, std::optional<std::int64_t> count, QWidget* parent)
-    : QAbstractButton(parent), m_title(title), m_open(open), m_count(count)
+    : QAbstractButton(parent), m_title(title), m_open(open), m_count(count),
+      m_hover(new HoverFlag(this, [this] { update(); }))
 {
     setFocusPolicy(Qt::NoFocus);
     setFixedHeight(static_cast<int>(rowHeight));
@@ -47,14 +48,14 @@ QColor FoldRow::titleColor() const
 {
     if (m_count)
         return Theme::text1;
-    return m_hovering ? Theme::text2 : Theme::text3;
+    return hovering() ? Theme::text2 : Theme::text3;
 }
 
 QColor FoldRow::chevronColor() const
 {
     if (m_count)
         return Theme::text2;
-    return m_hovering ? Theme::text2 : Theme::text3;
+    return hovering() ? Theme::text2 : Theme::text3;
 }
 
 QString FoldRow::chevron() const
@@ -80,32 +81,6 @@ QSize FoldRow::sizeHint() const
 QSize FoldRow::minimumSizeHint() const
 {
     return QSize(0, static_cast<int>(rowHeight));
-}
-
-void FoldRow::setHovering(bool hovering)
-{
-    if (m_hovering == hovering)
-        return;
-    m_hovering = hovering;
-    update();
-}
-
-void FoldRow::enterEvent(QEnterEvent* event)
-{
-    setHovering(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void FoldRow::leaveEvent(QEvent* event)
-{
-    setHovering(false);
-    QAbstractButton::leaveEvent(event);
-}
-
-void FoldRow::hideEvent(QHideEvent* event)
-{
-    setHovering(false);
-    QAbstractButton::hideEvent(event);
 }
 
 void FoldRow::paintEvent(QPaintEvent*)

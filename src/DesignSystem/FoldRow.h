@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesignSystem/HoverFlag.h"
+
 #include <QAbstractButton>
 
 #include <cstdint>
@@ -18,7 +20,7 @@ public:
 
     void setOpen(bool open);
     bool open() const { return m_open; }
-    bool hovering() const { return m_hovering; }
+    bool hovering() const { return m_hover->value(); }
     QColor titleColor() const;
     QColor chevronColor() const;
     QString chevron() const;
@@ -29,19 +31,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    void setHovering(bool hovering);
     QFont titleFont() const;
     double contentWidth() const;
 
     QString m_title;
     bool m_open;
     std::optional<std::int64_t> m_count;
-    bool m_hovering = false;
+    HoverFlag* m_hover;
 };
 
 } // namespace Zadizo

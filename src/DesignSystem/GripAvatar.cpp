@@ -12,7 +12,8 @@
 namespace Zadizo {
 
 GripAvatar::GripAvatar(const QString& initials, std::int64_t index, double size, bool ghost, QWidget* parent)
-    : QWidget(parent), m_initials(initials), m_index(index), m_size(size), m_ghost(ghost)
+    : QWidget(parent), m_initials(initials), m_index(index), m_size(size), m_ghost(ghost),
+      m_hover(new HoverFlag(this, [this] { update(); }))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     PlainToolTip::set(this, tr("Drag to reorder"));
@@ -24,37 +25,11 @@ QSize GripAvatar::sizeHint() const
     return QSize(side, side);
 }
 
-void GripAvatar::setHovering(bool hovering)
-{
-    if (m_hovering == hovering)
-        return;
-    m_hovering = hovering;
-    update();
-}
-
-void GripAvatar::enterEvent(QEnterEvent* event)
-{
-    setHovering(true);
-    QWidget::enterEvent(event);
-}
-
-void GripAvatar::leaveEvent(QEvent* event)
-{
-    setHovering(false);
-    QWidget::leaveEvent(event);
-}
-
-void GripAvatar::hideEvent(QHideEvent* event)
-{
-    setHovering(false);
-    QWidget::hideEvent(event);
-}
-
 void GripAvatar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRectF frame(0, 0, m_size, m_size);
-    if (!m_hovering) {
+    if (!hovering()) {
         InitialsAvatar::paintDisc(p, frame, m_initials, m_index, m_ghost);
         return;
     }

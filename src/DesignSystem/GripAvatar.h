@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesignSystem/HoverFlag.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -15,23 +17,18 @@ public:
     GripAvatar(const QString& initials, std::int64_t index, double size, bool ghost,
                QWidget* parent = nullptr);
 
-    bool hovering() const { return m_hovering; }
+    bool hovering() const { return m_hover->value(); }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    void setHovering(bool hovering);
-
     QString m_initials;
     std::int64_t m_index;
     double m_size;
     bool m_ghost;
-    bool m_hovering = false;
+    HoverFlag* m_hover;
 };
 
 } // namespace Zadizo

@@ -13,7 +13,6 @@ namespace Zadizo {
 
 HostAvatar::HostAvatar(double size, bool live, QWidget* parent) : QWidget(parent), m_size(size), m_live(live)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     AvatarRing::reserveRoom(this);
 }
 
@@ -25,15 +24,14 @@ void HostAvatar::setLive(bool live)
 
 QSize HostAvatar::sizeHint() const
 {
-    const int side = static_cast<int>(std::ceil(m_size)) + 2 * AvatarRing::room();
-    return QSize(side, side);
+    return AvatarRing::widgetSize(m_size);
 }
 
 void HostAvatar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame(AvatarRing::room(), AvatarRing::room(), m_size, m_size);
+    const QRectF frame = AvatarRing::avatarRect(m_size);
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::ink);
     p.drawEllipse(frame);

@@ -14,7 +14,6 @@ InitialsAvatar::InitialsAvatar(const QString& initials, std::int64_t index, doub
                                bool live, QWidget* parent)
     : QWidget(parent), m_initials(initials), m_index(index), m_size(size), m_ghost(ghost), m_live(live)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     AvatarRing::reserveRoom(this);
 }
 
@@ -61,14 +60,13 @@ void InitialsAvatar::paintDisc(QPainter& p, const QRectF& frame, const QString& 
 
 QSize InitialsAvatar::sizeHint() const
 {
-    const int side = static_cast<int>(std::ceil(m_size)) + 2 * AvatarRing::room();
-    return QSize(side, side);
+    return AvatarRing::widgetSize(m_size);
 }
 
 void InitialsAvatar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QRectF frame(AvatarRing::room(), AvatarRing::room(), m_size, m_size);
+    const QRectF frame = AvatarRing::avatarRect(m_size);
     paintDisc(p, frame, m_initials, m_index, m_ghost);
     AvatarRing::paint(p, frame, m_live);
 }

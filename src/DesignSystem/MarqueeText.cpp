@@ -12,22 +12,13 @@
 
 namespace Zadizo {
 
-namespace {
-constexpr auto frameInterval = std::chrono::milliseconds(16);
-}
-
 MarqueeText::MarqueeText(const QString& text, const Tokens::TextStyle& style, const QColor& color,
                          Clock& clock, QWidget* parent)
-    : QWidget(parent), m_text(text), m_font(Styling::font(style)), m_color(color), m_clock(clock)
+    : QWidget(parent), m_text(text), m_font(Styling::font(style)), m_color(color), m_clock(clock),
+      m_frames(clock, [this] { update(); })
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     measure();
-}
-
-MarqueeText::~MarqueeText()
-{
-    if (m_frame)
-        m_clock.stopTimer(m_frame);
 }
 
 void MarqueeText::setText(const QString& text)
@@ -90,7 +81,7 @@ void MarqueeText::enterEvent(QEnterEvent* event)
     // The decision to scroll is taken only here; width changes later do not stop a running scroll.
     if (truncated()) {
         m_hoverStart = m_clock.now();
-        scheduleFrame();
+        m_frames.start();
     } else {
         stopScrolling();
     }
@@ -112,23 +103,8 @@ void MarqueeText::hideEvent(QHideEvent* event)
 void MarqueeText::stopScrolling()
 {
     m_hoverStart.reset();
-    if (m_frame)
-        m_clock.stopTimer(m_frame);
-    m_frame = 0;
+    m_frames.stop();
     update();
-}
-
-void MarqueeText::scheduleFrame()
-{
-    if (m_frame)
-        m_clock.stopTimer(m_frame);
-    m_frame = m_clock.startTimer(frameInterval, [this] {
-        m_frame = 0;
-        if (!m_hoverStart)
-            return;
-        update();
-        scheduleFrame();
-    });
 }
 
 void MarqueeText::paintEvent(QPaintEvent*)

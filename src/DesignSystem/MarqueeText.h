@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Clock.h"
+#include "DesignSystem/FrameTicker.h"
 #include "DesignSystem/Tokens.h"
 
 #include <QWidget>
@@ -22,7 +23,6 @@ public:
 
     MarqueeText(const QString& text, const Tokens::TextStyle& style, const QColor& color,
                 Clock& clock = Clock::system(), QWidget* parent = nullptr);
-    ~MarqueeText() override;
 
     void setText(const QString& text);
     void setColor(const QColor& color);
@@ -53,7 +53,6 @@ protected:
 private:
     void measure();
     void stopScrolling();
-    void scheduleFrame();
 
     QString m_text;
     QFont m_font;
@@ -63,7 +62,7 @@ private:
     double m_shownWidth = 0;
     bool m_laidOut = false;
     std::optional<Clock::Instant> m_hoverStart;
-    Clock::TimerId m_frame = 0;
+    FrameTicker m_frames;
 };
 
 } // namespace Zadizo

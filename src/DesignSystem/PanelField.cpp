@@ -16,14 +16,14 @@
 namespace Zadizo {
 
 namespace {
-constexpr auto frameInterval = std::chrono::milliseconds(16);
 constexpr double textInset = 12;
 constexpr double amplitude = 8;
 } // namespace
 
 PanelField::PanelField(const QString& placeholder, bool autofocus, bool isInline, Clock& clock,
                        QWidget* parent)
-    : QWidget(parent), m_editor(new QLineEdit(this)), m_clock(clock), m_autofocus(autofocus)
+    : QWidget(parent), m_editor(new QLineEdit(this)), m_clock(clock), m_autofocus(autofocus),
+      m_frames(clock, [this] { frame(); })
 {
     m_editor->setFrame(false);
     m_editor->setPlaceholderText(placeholder);
@@ -48,12 +48,6 @@ PanelField::PanelField(const QString& placeholder, bool autofocus, bool isInline
     // Both kinds are drawn with the margins; only a free-standing field counts them in its layout size.
     if (isInline)
         DrawingMargins::reserve(this, QMargins(static_cast<int>(margin), 0, static_cast<int>(margin), 0));
-}
-
-PanelField::~PanelField()
-{
-    if (m_frame)
-        m_clock.stopTimer(m_frame);
 }
 
 QString PanelField::text() const
@@ -99,24 +93,17 @@ void PanelField::setShake(std::int64_t shake)
     m_from = animatedValue();
     m_shake = shake;
     m_swingStart = m_clock.now();
-    scheduleFrame();
+    m_frames.start();
     placeEditor();
 }
 
-void PanelField::scheduleFrame()
+void PanelField::frame()
 {
-    if (m_frame)
-        m_clock.stopTimer(m_frame);
-    m_frame = m_clock.startTimer(frameInterval, [this] {
-        m_frame = 0;
-        if (!m_swingStart)
-            return;
-        if (m_clock.now() - *m_swingStart >= std::chrono::duration<double>(shakeSeconds))
-            m_swingStart.reset();
-        else
-            scheduleFrame();
-        placeEditor();
-    });
+    if (m_swingStart && m_clock.now() - *m_swingStart >= std::chrono::duration<double>(shakeSeconds)) {
+        m_swingStart.reset();
+        m_frames.stop();
+    }
+    placeEditor();
 }
 
 QRectF PanelField::capsuleRect() const

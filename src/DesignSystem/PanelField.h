@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Clock.h"
+#include "DesignSystem/FrameTicker.h"
 
 #include <QWidget>
 
@@ -27,7 +28,6 @@ public:
 
     PanelField(const QString& placeholder, bool autofocus, bool isInline, Clock& clock = Clock::system(),
                QWidget* parent = nullptr);
-    ~PanelField() override;
 
     QString text() const;
     // Sets the text without emitting textEdited.
@@ -61,7 +61,7 @@ protected:
 private:
     double animatedValue() const;
     void placeEditor();
-    void scheduleFrame();
+    void frame();
 
     QLineEdit* m_editor;
     Clock& m_clock;
@@ -70,7 +70,7 @@ private:
     // The running swing: from the value shown when the counter changed to the new counter.
     double m_from = 0;
     std::optional<Clock::Instant> m_swingStart;
-    Clock::TimerId m_frame = 0;
+    FrameTicker m_frames;
 };
 
 } // namespace Zadizo

@@ -40,8 +40,8 @@ QPainterPath shapePath(const ButtonLook& look, const QRectF& r)
 StyledButton::StyledButton(Bare, const ButtonStyle& style, QWidget* parent)
     : QAbstractButton(parent), m_style(style)
 {
+    m_hover = new HoverFlag(this, [this] { lookChanged(); });
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_Hover, false);
     connect(this, &QAbstractButton::pressed, this, &StyledButton::lookChanged);
     connect(this, &QAbstractButton::released, this, &StyledButton::lookChanged);
 }
@@ -84,15 +84,7 @@ void StyledButton::setButtonStyle(const ButtonStyle& style)
 
 ButtonLook StyledButton::look() const
 {
-    return ButtonLook::of(m_style, m_hovering, isDown());
-}
-
-void StyledButton::setHovering(bool hovering)
-{
-    if (m_hovering == hovering)
-        return;
-    m_hovering = hovering;
-    lookChanged();
+    return ButtonLook::of(m_style, hovering(), isDown());
 }
 
 void StyledButton::applyMeasures()
@@ -180,24 +172,6 @@ void StyledButton::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(look.label);
     p.drawText(labelRect, Qt::AlignCenter | Qt::TextSingleLine, m_text);
-}
-
-void StyledButton::enterEvent(QEnterEvent* event)
-{
-    setHovering(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void StyledButton::leaveEvent(QEvent* event)
-{
-    setHovering(false);
-    QAbstractButton::leaveEvent(event);
-}
-
-void StyledButton::hideEvent(QHideEvent* event)
-{
-    setHovering(false);
-    QAbstractButton::hideEvent(event);
 }
 
 bool StyledButton::hitButton(const QPoint& pos) const

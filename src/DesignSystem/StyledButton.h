@@ -2,6 +2,7 @@
 
 #include "DesignSystem/ButtonLook.h"
 #include "DesignSystem/ButtonStyle.h"
+#include "DesignSystem/HoverFlag.h"
 
 #include <QAbstractButton>
 
@@ -25,7 +26,7 @@ public:
     void setButtonStyle(const ButtonStyle& style);
     const ButtonStyle& buttonStyle() const { return m_style; }
     QString label() const { return m_text; }
-    bool hovering() const { return m_hovering; }
+    bool hovering() const { return m_hover->value(); }
     ButtonLook look() const;
 
     QSize sizeHint() const override;
@@ -33,9 +34,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:
@@ -43,7 +41,6 @@ private:
     {
     };
     StyledButton(Bare, const ButtonStyle& style, QWidget* parent);
-    void setHovering(bool hovering);
     void applyMeasures();
     void lookChanged();
     QFont labelFont(const ButtonLook& look) const;
@@ -53,7 +50,7 @@ private:
     QString m_text;
     QString m_symbol;
     QWidget* m_content = nullptr;
-    bool m_hovering = false;
+    HoverFlag* m_hover = nullptr;
 };
 
 } // namespace Zadizo

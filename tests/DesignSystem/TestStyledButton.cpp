@@ -65,6 +65,14 @@ void TestStyledButton::pointerDrivesTheLook()
     QCOMPARE(button.look(), ButtonLook::of(ButtonStyles::rowLink, false, true));
     button.setDown(false);
     QCOMPARE(Zadizo::Test::render(&button).pixelColor(ground).alpha(), 0);
+
+    // A button hidden under the pointer comes back unhovered.
+    Zadizo::Test::hover(&button);
+    button.show();
+    button.hide();
+    button.show();
+    QVERIFY(!button.hovering());
+    QCOMPARE(button.look(), ButtonLook::of(ButtonStyles::rowLink, false, false));
 }
 
 void TestStyledButton::pressedStopShowsGreyCapsuleWithoutLabel()

@@ -17,6 +17,8 @@ namespace Zadizo {
 
 namespace {
 constexpr double textInset = 12;
+// QLineEdit keeps 2 pixels between its edge and the text of its own.
+constexpr double editorOwnMargin = 2;
 constexpr double amplitude = 8;
 } // namespace
 
@@ -114,7 +116,8 @@ QRectF PanelField::capsuleRect() const
 void PanelField::placeEditor()
 {
     const QRectF capsule = capsuleRect();
-    m_editor->setGeometry(capsule.adjusted(textInset, 0, -textInset, 0).toRect());
+    const double inset = textInset - editorOwnMargin;
+    m_editor->setGeometry(capsule.adjusted(inset, 0, -inset, 0).toRect());
     update();
 }
 

@@ -92,8 +92,9 @@ void TestPanelField::shakeSwingsFrameByFrame()
         const double shift = host.shift();
         QVERIFY2(std::abs(shift - expectedShift(double(from), double(to), seconds)) < 1e-6,
                  qPrintable(QStringLiteral("%1 s: %2").arg(seconds).arg(shift)));
-        // The editor travels with the capsule.
-        QCOMPARE(host.field->editor()->geometry().x(), int(std::lround(host.field->capsuleRect().x() + 12)));
+        // The editor travels with the capsule; its text starts 12 in (the editor keeps 2 of its own).
+        QCOMPARE(host.field->editor()->geometry().x(),
+                 int(std::lround(host.field->capsuleRect().x() + 12 - 2)));
         lowest = std::min(lowest, shift);
         highest = std::max(highest, shift);
         if ((shift > 1 && previous < -1) || (shift < -1 && previous > 1))
@@ -182,6 +183,14 @@ void TestPanelField::placeholderOnlyWhileEmpty()
     host.field->setText(QString());
     QCOMPARE(Test::render(host.field), empty);
     QCOMPARE(host.field->editor()->placeholderText(), QStringLiteral("Search or invite"));
+    // The placeholder's first letter starts 12 into the capsule (plus the letter's own side bearing).
+    const int left = int(host.field->capsuleRect().x());
+    int first = -1;
+    for (int x = left + 4; x < empty.width() && first < 0; ++x)
+        for (int y = 12; y < 21 && first < 0; ++y)
+            if (Test::distance(empty.pixelColor(x, y), Theme::bgBase) > 30)
+                first = x - left;
+    QVERIFY2(first >= 12 && first <= 14, qPrintable(QString::number(first)));
 }
 
 QTEST_MAIN(TestPanelField)

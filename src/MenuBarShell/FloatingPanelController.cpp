@@ -66,7 +66,7 @@ FloatingPanelController::FloatingPanelController(const QString& positionKey, con
     m_proxy->controller = this;
 
     m_hostingView->onSizeChange = [this](QSize size) { resize(size); };
-    m_hostingView->reportSize();
+    resize(m_hostingView->fittingSize());
     m_lastPos = m_panel->pos();
 
     QPointer<FloatingPanelController> self(this);

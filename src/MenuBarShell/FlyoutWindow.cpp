@@ -27,6 +27,9 @@ FlyoutWindow::FlyoutWindow(QWidget* parent, Screens& screens) : m_parent(parent)
     m_scroll->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll);
+    // A content's size change arrives at the content when it has a layout, else at the view holding it.
+    m_viewport = m_scroll->viewport();
+    m_viewport->installEventFilter(this);
 }
 
 FlyoutWindow::~FlyoutWindow()
@@ -118,7 +121,7 @@ void FlyoutWindow::refit()
 
 bool FlyoutWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+    if ((watched == m_content || watched == m_viewport) && event->type() == QEvent::LayoutRequest)
         refit();
     return QObject::eventFilter(watched, event);
 }

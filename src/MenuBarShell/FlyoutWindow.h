@@ -44,6 +44,7 @@ private:
     Screens& m_screens;
     QWidget* m_window = nullptr;
     QScrollArea* m_scroll = nullptr;
+    QObject* m_viewport = nullptr; // compared only: it may be mid-destruction when it reports
     QPointer<QWidget> m_content;
     QRect m_area; // the area hung under, in desktop coordinates
 };

@@ -24,7 +24,12 @@ FlyoutWindow::FlyoutWindow(QWidget* parent, Screens& screens) : m_parent(parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
+    // The content draws its own card; around its corners the window stays clear.
+    QPalette clear = m_scroll->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_scroll->setPalette(clear);
+    m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll);
     // A content's size change arrives at the content when it has a layout, else at the view holding it.

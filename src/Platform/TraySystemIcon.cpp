@@ -31,9 +31,11 @@ std::optional<TrayClick> clickOf(QSystemTrayIcon::ActivationReason reason)
 TraySystemIcon::TraySystemIcon(QObject* parent) : TrayIcon(parent)
 {
     connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // The activation carries no modifiers; the keyboard's state is asked for while the click is fresh.
+        // The activation carries no modifiers. An XEmbed icon is clicked through a mouse event of ours, whose
+        // modifiers Qt keeps; a StatusNotifierItem is clicked over D-Bus, so the keyboard is asked as well.
         if (const auto click = clickOf(reason))
-            Q_EMIT clicked(*click, QGuiApplication::queryKeyboardModifiers());
+            Q_EMIT clicked(*click,
+                           QGuiApplication::keyboardModifiers() | QGuiApplication::queryKeyboardModifiers());
     });
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/WindowLevel.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void showUsesTheSavedPlace_data();
     void showUsesTheSavedPlace();
     void recenterForgetsTheSavedPlace();
+    void theSavedPlaceOutlivesTheProcess();
     void dragOntoADisallowedScreenSnapsBack();
     void losingEveryAllowedScreenHidesUntilOneReturns();
     void recenterWithoutAllowedScreenOnlyWaits();
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void flyoutWithoutRoomIsHidden();
     void flyoutActionAfterThePanelIsGone();
     void contextValues();
+    void askOverThePanelOrOnItsOwn();
 
 private:
     std::unique_ptr<FloatingPanelController> makePanel(QSize size = QSize(380, 500));
@@ -157,6 +160,20 @@ void TestFloatingPanelController::recenterForgetsTheSavedPlace()
     panel->recenter();
     QCOMPARE(panel->panel()->pos(), QPoint(884, 8));
     QVERIFY(panel->panel()->isVisible());
+}
+
+void TestFloatingPanelController::theSavedPlaceOutlivesTheProcess()
+{
+    auto panel = makePanel();
+    panel->show();
+    panel->panel()->move(120, 140);
+    QTRY_COMPARE(panel->panel()->pos(), QPoint(120, 140));
+    panel.reset();
+    m_settings.reset(); // written to the file, read back from it as text
+    m_settings = std::make_unique<QSettings>(m_dir->filePath("settings.ini"), QSettings::IniFormat);
+    auto again = makePanel();
+    again->show();
+    QCOMPARE(again->panel()->pos(), QPoint(120, 140));
 }
 
 void TestFloatingPanelController::dragOntoADisallowedScreenSnapsBack()
@@ -389,6 +406,29 @@ void TestFloatingPanelController::contextValues()
     const PanelContext outside;
     QVERIFY(!outside.panelFlyout.has_value());
     QCOMPARE(outside.panelWindowControlsWidth, 70.0);
+}
+
+void TestFloatingPanelController::askOverThePanelOrOnItsOwn()
+{
+    auto panel = makePanel();
+    panel->show();
+    std::optional<int> answer;
+    auto* sheet = new QMessageBox(QMessageBox::Question, "Quit", "Quit?", QMessageBox::Yes | QMessageBox::No);
+    panel->ask(sheet, [&](int result) { answer = result; });
+    QVERIFY(sheet->isVisible());
+    QCOMPARE(sheet->parentWidget(), panel->panel());
+    QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+    QVERIFY(!answer);
+    sheet->done(QMessageBox::No);
+    QCOMPARE(answer, std::optional<int>(QMessageBox::No));
+
+    // With the panel away, the dialog runs on its own and answers before ask returns.
+    panel->panel()->hide();
+    answer.reset();
+    QMessageBox alone(QMessageBox::Question, "Quit", "Quit?", QMessageBox::Yes | QMessageBox::No);
+    QTimer::singleShot(0, &alone, [&] { alone.done(QMessageBox::Yes); });
+    panel->ask(&alone, [&](int result) { answer = result; });
+    QCOMPARE(answer, std::optional<int>(QMessageBox::Yes));
 }
 
 QTEST_MAIN(TestFloatingPanelController)

@@ -4,6 +4,7 @@
 #include "MenuBarShell/FlyoutWindow.h"
 #include "MenuBarShell/StatusItemController.h"
 #include "Platform/DesktopScreens.h"
+#include "Platform/WindowLevel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <xcb/xcb.h>
 
 using namespace Zadizo;
 
@@ -34,6 +37,8 @@ private Q_SLOTS:
     void panelKeepsToTheAllowedScreens();
     void screensRemovedAndAddedWhileRunning();
     void flyoutUnderThePanel();
+    void panelTakesNoFocusWhenShown();
+    void elevatedPanelStaysAboveLaterWindows();
     void screenshotOfTheShell();
 
 private:
@@ -78,6 +83,29 @@ void setMonitor(const QString& spec, const QString& name)
 {
     run("xrandr", {"--setmonitor", spec, name == "LEFT" ? "1280/339x800/212+0+0" : "1920/508x1080/286+1280+0",
                    name == "LEFT" ? "screen" : "none"});
+}
+
+// Whether X stacks the first window above the second (no window manager reparents them here).
+bool stackedAbove(const QWidget& upper, const QWidget& lower)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    if (!tree)
+        return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    int upperAt = -1;
+    int lowerAt = -1;
+    for (int i = 0; i < count; ++i) { // bottom to top
+        if (children[i] == upper.winId())
+            upperAt = i;
+        if (children[i] == lower.winId())
+            lowerAt = i;
+    }
+    free(tree);
+    return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
 }
 
 class Card : public QWidget
@@ -253,6 +281,57 @@ void TestShellOnDesktop::flyoutUnderThePanel()
     QTRY_COMPARE(panel->panel()->pos(), QPoint(884, 480));
     m_context.panelFlyout->show(QRect(12, 280, 356, 32), new Card(QSize(356, 200), Theme::bgRaised));
     QVERIFY(!flyout->isVisible());
+}
+
+void TestShellOnDesktop::panelTakesNoFocusWhenShown()
+{
+    QWidget other;
+    other.setGeometry(100, 400, 300, 200);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    auto panel = makePanel(QSize(380, 300));
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel->panel()));
+    QTest::qWait(200);
+    QCOMPARE(QApplication::activeWindow(), &other);
+}
+
+void TestShellOnDesktop::elevatedPanelStaysAboveLaterWindows()
+{
+    auto panel = makePanel(QSize(380, 300));
+    panel->show();
+    QWidget& window = *panel->panel();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Stands in for a full-screen window of ours, such as the venue's.
+    QWidget cover;
+    cover.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    cover.setGeometry(0, 0, 1280, 800);
+    const auto showCover = [&] {
+        cover.hide();
+        cover.show();
+        cover.raise();
+        return QTest::qWaitForWindowExposed(&cover);
+    };
+    QVERIFY(showCover());
+    QTRY_VERIFY(stackedAbove(cover, window));
+
+    panel->setElevated(true);
+    QTRY_VERIFY(stackedAbove(window, cover));
+    QVERIFY(showCover());
+    QTRY_VERIFY(stackedAbove(window, cover));
+    QTest::qWait(100);
+    QVERIFY(stackedAbove(window, cover));
+
+    // The panel's own flyout is not pushed under it.
+    m_context.panelFlyout->show(QRect(12, 100, 356, 32), new Card(QSize(356, 200), Theme::bgRaised));
+    QVERIFY(QTest::qWaitForWindowExposed(panel->flyout()->window()));
+    QTest::qWait(100);
+    QVERIFY(stackedAbove(*panel->flyout()->window(), window));
+
+    panel->setElevated(false);
+    QVERIFY(showCover());
+    QTRY_VERIFY(stackedAbove(cover, window));
 }
 
 void TestShellOnDesktop::screenshotOfTheShell()

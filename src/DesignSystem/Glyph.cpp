@@ -2,6 +2,7 @@
 
 #include "DesignSystem/BrandAsset.h"
 
+#include <QCache>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -40,11 +41,14 @@ void Glyph::paint(QPainter& painter, const QRectF& rect, const QColor& color)
     const double deviceScale = ratio * std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
     const int pixels = std::max(1, static_cast<int>(std::ceil(side * deviceScale)));
 
-    // The last size drawn is kept: views redraw at one size far more often than they change it.
-    static QImage scaledShape;
-    if (scaledShape.width() != pixels)
-        scaledShape = image().scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage drawn = BrandAsset::tinted(scaledShape, color);
+    // Scaling down from 1024 pixels is the costly part; the few sizes a screen uses are kept.
+    static QCache<int, QImage> shapes(8);
+    QImage* shape = shapes.object(pixels);
+    if (!shape) {
+        shape = new QImage(image().scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        shapes.insert(pixels, shape);
+    }
+    const QImage drawn = BrandAsset::tinted(*shape, color);
 
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

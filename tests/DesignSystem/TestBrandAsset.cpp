@@ -2,10 +2,11 @@
 #include "DesignSystem/Glyph.h"
 #include "DesignSystem/Theme.h"
 
+#include "FatalProbe.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,16 +110,10 @@ void TestBrandAsset::brokenGlyphStopsWithItsMessage()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(svg);
     }
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(DESIGN_FATAL_PROBE), {QStringLiteral("glyph"), bundle.path()});
-    QVERIFY(process.waitForFinished(30000));
-    QVERIFY(process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0);
-    const QStringList lines = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'));
-    QVERIFY2(lines.contains(QStringLiteral("DesignSystem is missing its bundled glyph.svg")),
-             qPrintable(lines.join('\n')));
+    const FatalProbe run = FatalProbe::run({QStringLiteral("glyph"), bundle.path()});
+    QVERIFY(run.stopped);
+    QVERIFY2(run.errLines.contains(QStringLiteral("DesignSystem is missing its bundled glyph.svg")),
+             qPrintable(run.errLines.join('\n')));
 }
 
 QTEST_MAIN(TestBrandAsset)

@@ -1,7 +1,8 @@
 #include "DesignSystem/DesignResources.h"
 
+#include "FatalProbe.h"
+
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,31 +18,6 @@ private Q_SLOTS:
     void noBundleAnywhereStopsWithItsMessage();
     void theProcessFindsTheBuildTreeBundle();
 };
-
-namespace {
-
-struct Run
-{
-    int exitCode;
-    bool crashed;
-    QString out;
-    QString err;
-};
-
-Run probe(const QStringList& args)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(DESIGN_FATAL_PROBE), args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.exitStatus() == QProcess::CrashExit,
-            QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-} // namespace
 
 void TestDesignResources::candidatesAreTriedInOrder_data()
 {
@@ -82,16 +58,16 @@ void TestDesignResources::candidatesAreTriedInOrder()
 void TestDesignResources::noBundleAnywhereStopsWithItsMessage()
 {
     QTemporaryDir empty;
-    const Run run = probe({QStringLiteral("bundle"), empty.path(), QStringLiteral("-"), empty.path()});
-    QVERIFY(run.crashed || run.exitCode != 0);
+    const FatalProbe run =
+        FatalProbe::run({QStringLiteral("bundle"), empty.path(), QStringLiteral("-"), empty.path()});
+    QVERIFY(run.stopped);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(run.err.split(QLatin1Char('\n'))
-                 .contains(QStringLiteral("unable to find bundle named DedadiRuviVez_DesignSystem")),
-             qPrintable(run.err));
+    QVERIFY2(run.errLines.contains(QStringLiteral("unable to find bundle named DedadiRuviVez_DesignSystem")),
+             qPrintable(run.errLines.join('\n')));
 
-    const Run found = probe({QStringLiteral("bundle"), QStringLiteral("-"), QStringLiteral("-"),
-                             QStringLiteral(DESIGN_BUILD_RESOURCES)});
-    QCOMPARE(found.exitCode, 0);
+    const FatalProbe found = FatalProbe::run({QStringLiteral("bundle"), QStringLiteral("-"),
+                                              QStringLiteral("-"), QStringLiteral(DESIGN_BUILD_RESOURCES)});
+    QVERIFY(!found.stopped);
     QVERIFY(found.out.endsWith(DesignResources::bundleName));
 }
 

@@ -24,7 +24,10 @@ StatusItemController::StatusItemController(const QIcon& icon, std::unique_ptr<Tr
 
 StatusItemController::~StatusItemController()
 {
-    delete m_menu;
+    if (m_menu) {
+        m_menu->disconnect(this);
+        delete m_menu;
+    }
 }
 
 void StatusItemController::clicked(TrayClick click, Qt::KeyboardModifiers modifiers)

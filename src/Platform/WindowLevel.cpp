@@ -6,6 +6,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <cstring>
+
 namespace Zadizo {
 
 namespace {
@@ -68,6 +72,26 @@ private:
     QList<QPointer<QWidget>> m_elevated;
 };
 
+// Asks the window manager to show the window on every virtual desktop. It reads the wish when the window
+// is first mapped, so the window is created for it here.
+void showOnAllDesktops(QWidget& window)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const char name[] = "_NET_WM_DESKTOP";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    if (!atom)
+        return;
+    const uint32_t allDesktops = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                        atom->atom, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    std::free(atom);
+    xcb_flush(connection);
+}
+
 } // namespace
 
 void prepareFloatingWindow(QWidget& window)
@@ -78,6 +102,7 @@ void prepareFloatingWindow(QWidget& window)
                           Qt::NoDropShadowWindowHint);
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     window.setAttribute(Qt::WA_TranslucentBackground);
+    showOnAllDesktops(window);
 }
 
 void setWindowLevel(QWidget& window, WindowLevel level)

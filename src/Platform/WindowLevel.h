@@ -8,7 +8,8 @@ namespace Zadizo {
 // full-screen windows of this application included.
 enum class WindowLevel { Floating, Elevated };
 
-// The window flags a floating window needs whatever its level; set them before the window is shown.
+// Makes a frameless tool window that stays above other applications' windows on every virtual desktop and
+// is shown without taking the focus. Call it before the window is shown.
 void prepareFloatingWindow(QWidget& window);
 
 // Applies the level to a window prepared by prepareFloatingWindow.

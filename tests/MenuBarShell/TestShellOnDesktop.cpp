@@ -38,6 +38,7 @@ private Q_SLOTS:
     void screensRemovedAndAddedWhileRunning();
     void flyoutUnderThePanel();
     void panelTakesNoFocusWhenShown();
+    void panelIsOnEveryDesktop();
     void elevatedPanelStaysAboveLaterWindows();
     void screenshotOfTheShell();
 
@@ -296,6 +297,30 @@ void TestShellOnDesktop::panelTakesNoFocusWhenShown()
     QVERIFY(QTest::qWaitForWindowExposed(panel->panel()));
     QTest::qWait(200);
     QCOMPARE(QApplication::activeWindow(), &other);
+}
+
+void TestShellOnDesktop::panelIsOnEveryDesktop()
+{
+    auto panel = makePanel(QSize(380, 300));
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel->panel()));
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    const char name[] = "_NET_WM_DESKTOP";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    QVERIFY(atom);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, panel->panel()->winId(), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+        nullptr);
+    free(atom);
+    QVERIFY(reply);
+    const bool one = xcb_get_property_value_length(reply) == 4;
+    const uint32_t desktop = one ? *static_cast<const uint32_t*>(xcb_get_property_value(reply)) : 0;
+    free(reply);
+    QVERIFY(one);
+    QCOMPARE(desktop, 0xFFFFFFFFu); // every desktop
 }
 
 void TestShellOnDesktop::elevatedPanelStaysAboveLaterWindows()

@@ -76,8 +76,9 @@ private:
 // is first mapped, so the window is created for it here.
 void showOnAllDesktops(QWidget& window)
 {
+    // Other platforms may answer for X11 too (offscreen does) without a connection of their own.
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb") || !x11->connection())
         return;
     xcb_connection_t* connection = x11->connection();
     const char name[] = "_NET_WM_DESKTOP";

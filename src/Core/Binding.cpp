@@ -15,9 +15,7 @@ struct Binding::State
     int updates = 0;
 };
 
-Binding::Binding(std::function<void()> body) : Binding(std::move(body), nullptr, Sync::Later)
-{
-}
+Binding::Binding(std::function<void()> body) : Binding(std::move(body), nullptr, Sync::Later) {}
 
 Binding::Binding(std::function<void()> observe, std::function<void()> apply, Sync sync)
     : m_state(std::make_shared<State>())

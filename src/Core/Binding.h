@@ -6,7 +6,8 @@
 namespace Zadizo {
 
 // Keeps dependants in step with tracked fields: observe() runs under tracking; the first change of a field it
-// read posts one update to a later turn (a burst of changes makes one update), which runs apply() and re-arms.
+// read posts one update to a later turn (a burst of changes makes one update), which runs apply() and
+// re-arms.
 class Binding
 {
 public:

@@ -64,9 +64,7 @@ CancelRegistration CancelToken::onCancel(std::function<void()> callback) const
     return CancelRegistration(m_state, id);
 }
 
-CancelSource::CancelSource() : m_state(std::make_shared<CancelState>())
-{
-}
+CancelSource::CancelSource() : m_state(std::make_shared<CancelState>()) {}
 
 void CancelSource::cancel() const
 {

@@ -14,7 +14,8 @@ bool g_turnScheduled = false;
 void runOneTurn()
 {
     g_turnScheduled = false;
-    // Only what was queued before this turn runs now, so work that keeps re-posting cannot starve the event loop.
+    // Only what was queued before this turn runs now, so work that keeps re-posting cannot starve the event
+    // loop.
     auto count = g_queue.size();
     while (count-- > 0 && !g_queue.empty()) {
         auto work = std::move(g_queue.front());

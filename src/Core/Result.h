@@ -9,8 +9,7 @@
 namespace Zadizo {
 
 // A failure of some kind, with the platform's own text where there is one.
-template<class Kind>
-struct Failure
+template<class Kind> struct Failure
 {
     Kind kind{};
     QString text;
@@ -18,8 +17,7 @@ struct Failure
 };
 
 // Either a value or an error; never throws.
-template<class T, class E>
-class Result
+template<class T, class E> class Result
 {
 public:
     Result(T value) : m_value(std::in_place_index<0>, std::move(value)) {}

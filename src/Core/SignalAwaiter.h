@@ -16,8 +16,7 @@ namespace Zadizo {
 
 // co_await awaitSignal(object, &Class::signal, token): the signal's arguments, or nothing when the token was
 // cancelled or the sender destroyed first. Resumes on a later turn of the event loop.
-template<class Sender, class... Args>
-class SignalAwaiter
+template<class Sender, class... Args> class SignalAwaiter
 {
 public:
     using Values = std::tuple<std::decay_t<Args>...>;
@@ -69,8 +68,8 @@ private:
 };
 
 template<class Sender, class Class, class... Args>
-    requires std::is_base_of_v<Class, Sender>
-SignalAwaiter<Class, Args...> awaitSignal(Sender* sender, void (Class::*signal)(Args...), CancelToken token = {})
+requires std::is_base_of_v<Class, Sender> SignalAwaiter<Class, Args...>
+awaitSignal(Sender* sender, void (Class::*signal)(Args...), CancelToken token = {})
 {
     return SignalAwaiter<Class, Args...>(sender, signal, std::move(token));
 }

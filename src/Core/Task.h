@@ -14,8 +14,7 @@
 
 namespace Zadizo {
 
-template<class T = void>
-using Task = QCoro::Task<T>;
+template<class T = void> using Task = QCoro::Task<T>;
 
 struct TaskState
 {
@@ -82,8 +81,7 @@ struct DetachedCoroutine
 
 void finishTask(const std::shared_ptr<TaskState>& state);
 
-template<class F>
-DetachedCoroutine runTask(F body, std::shared_ptr<TaskState> state)
+template<class F> DetachedCoroutine runTask(F body, std::shared_ptr<TaskState> state)
 {
     state->started = true;
     try {
@@ -99,10 +97,10 @@ DetachedCoroutine runTask(F body, std::shared_ptr<TaskState> state)
 
 } // namespace detail
 
-// Starts body (a coroutine returning Task<>, taking a CancelToken or nothing) on a later turn of the event loop.
-// The body and its captures live until it ends; an exception thrown by it ends the task and goes no further.
-template<class F>
-TaskHandle spawn(F&& body)
+// Starts body (a coroutine returning Task<>, taking a CancelToken or nothing) on a later turn of the event
+// loop. The body and its captures live until it ends; an exception thrown by it ends the task and goes no
+// further.
+template<class F> TaskHandle spawn(F&& body)
 {
     auto state = std::make_shared<TaskState>();
     auto coroutine = detail::runTask(std::decay_t<F>(std::forward<F>(body)), state);

@@ -17,11 +17,11 @@ struct AlwaysNotify
 // A model field whose reads are tracked and whose changes notify tracking scopes.
 // Assigning a value equal to the stored one stores it silently; records compare with their operator==,
 // lists element by element in order, optionals both-absent or both-present-and-equal.
-template<class T, class Policy = void>
-class Tracked : public ObservableField
+template<class T, class Policy = void> class Tracked : public ObservableField
 {
 public:
-    static constexpr bool alwaysNotifies = std::is_same_v<Policy, AlwaysNotify> || !std::equality_comparable<T>;
+    static constexpr bool alwaysNotifies =
+        std::is_same_v<Policy, AlwaysNotify> || !std::equality_comparable<T>;
 
     Tracked() = default;
     explicit Tracked(T initial) : m_value(std::move(initial)) {}
@@ -54,8 +54,7 @@ public:
     }
 
     // Edits a copy and stores it through the setter, so an edit that changes nothing stays silent.
-    template<class F>
-    void modify(F&& edit)
+    template<class F> void modify(F&& edit)
     {
         T copy = m_value;
         std::forward<F>(edit)(copy);

@@ -22,8 +22,7 @@ public:
     TrackingScope(const TrackingScope&) = delete;
     TrackingScope& operator=(const TrackingScope&) = delete;
 
-    template<class F>
-    decltype(auto) read(F&& reader)
+    template<class F> decltype(auto) read(F&& reader)
     {
         Enter enter(m_state);
         return std::forward<F>(reader)();

@@ -47,7 +47,10 @@ void TestClocks::timersFireInOrderAtTheirInstant()
     Test::TestClock clock;
     std::vector<std::pair<int, long long>> fired;
     auto at = [&](int tag) {
-        return [&, tag] { fired.emplace_back(tag, std::chrono::duration_cast<std::chrono::milliseconds>(clock.elapsed()).count()); };
+        return [&, tag] {
+            fired.emplace_back(
+                tag, std::chrono::duration_cast<std::chrono::milliseconds>(clock.elapsed()).count());
+        };
     };
     clock.startTimer(300ms, at(3));
     clock.startTimer(100ms, at(1));

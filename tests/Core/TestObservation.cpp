@@ -28,8 +28,7 @@ struct Connection
 };
 
 // Counts the notices a field gives while the given assignment runs.
-template<class Field, class Value>
-int noticesFor(Field& field, Value value)
+template<class Field, class Value> int noticesFor(Field& field, Value value)
 {
     int notices = 0;
     TrackingScope scope([&] { ++notices; });
@@ -125,7 +124,10 @@ void TestObservation::scopeIgnoresFieldsItDidNotRead()
     Tracked<int> unread{1};
     int notices = 0;
     TrackingScope scope([&] { ++notices; });
-    scope.read([&] { (void)read(); (void)unread.peek(); });
+    scope.read([&] {
+        (void)read();
+        (void)unread.peek();
+    });
     unread = 2;
     QCOMPARE(notices, 0);
 
@@ -162,7 +164,12 @@ void TestObservation::bindingRearmsAfterUpdate()
     Tracked<int> unrelated{0};
     int starts = 0;
     bool lastSeen = false;
-    Binding binding([&] { (void)signedIn(); }, [&] { ++starts; lastSeen = signedIn.peek(); }, Binding::Sync::Later);
+    Binding binding([&] { (void)signedIn(); },
+                    [&] {
+                        ++starts;
+                        lastSeen = signedIn.peek();
+                    },
+                    Binding::Sync::Later);
     QCOMPARE(starts, 0);
 
     signedIn = true;

@@ -22,7 +22,8 @@ public:
     void setWallNow(const QDateTime& utc);
     // Moves time forward by delay, firing every timer that falls due on the way, each at its own instant.
     void advance(Duration delay);
-    // Moves time to the next timer, fires it and settles; returns the delay it moved, or nothing with no timer.
+    // Moves time to the next timer, fires it and settles; returns the delay it moved, or nothing with no
+    // timer.
     std::optional<Duration> advanceToNext();
     // Runs queued main-thread work (task starts, resumptions) until nothing is left.
     static void settle();

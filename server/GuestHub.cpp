@@ -111,10 +111,13 @@ void GuestHub::drop(QWebSocket* socket)
         if (o->kind == gone.kind && o->id == gone.id)
             other = o.key();
     if (gone.kind == Kind::Presenter) {
-        if (other)
+        if (other) {
             registerSink(gone.id, other);
-        else
+        } else {
             m_hosts.removePresenter(gone.id);
+            if (m_guests.loseScreen(gone.id))
+                m_hosts.publish(gone.hostId);
+        }
     } else if (!other && m_guests.setConnected(gone.id, false)) {
         m_hosts.publish(gone.hostId);
     }

@@ -161,6 +161,15 @@ bool GuestLineup::reportScreen(const QString& presenterId, const QString& state)
     return q.numRowsAffected() > 0;
 }
 
+bool GuestLineup::loseScreen(const QString& presenterId)
+{
+    QSqlQuery q = m_db.run(
+        QStringLiteral(
+            "UPDATE live_acts SET screen = 'lost', leg = 'lost' WHERE presenter_id = ? AND leg = 'up'"),
+        {presenterId});
+    return q.numRowsAffected() > 0;
+}
+
 std::optional<GuestLineup::Seat> GuestLineup::remoteByToken(const QString& remoteToken)
 {
     QSqlQuery q = m_db.run(QStringLiteral("SELECT r.id, e.host_id FROM remotes r JOIN events e ON e.id = "

@@ -40,6 +40,8 @@ public:
     bool markReady(const QString& presenterId, bool ready);
     // "connected", "lost" or "ended" from the presenter's side of the call; only the live act changes.
     bool reportScreen(const QString& presenterId, const QString& state);
+    // The presenter's page went away while their screen was up: the stage has lost it.
+    bool loseScreen(const QString& presenterId);
 
     std::optional<Seat> remoteByToken(const QString& remoteToken);
     // What the phone shows; empty when the phone was removed.

@@ -158,19 +158,30 @@ test("a presenter brought up shares a screen that the venue receiver plays, rela
       assert.ok(receiver.posted.some((t) => JSON.parse(t).type === "answer"));
       for (const t of receiver.posted) assert.ok(received.includes(t), "changed on the way: " + t);
 
+      // Stopping, sharing again on stage, and the page going away: the live act follows each.
       seen = host.mark();
       await page.click("#stop");
       const stopped = await host.snapshot((s) => s.live?.leg === "ended", seen);
       assert.equal(stopped.live.screen, "own");
+      seen = host.mark();
+      await page.click("#share");
+      await host.snapshot((s) => s.live?.leg === "up", seen);
+      seen = host.mark();
+      await page.close();
+      const lost = await host.snapshot((s) => s.live?.leg === "lost", seen);
+      assert.equal(lost.live.screen, "lost");
     } finally {
       receiver.stop();
       await receiver.page.close();
     }
+    const again = await browser.newPage();
+    await again.goto(carol.link);
+    await again.waitForSelector("#place:has-text('Share your screen now')");
     seen = host.mark();
     assert.equal((await api("POST", "/end")).status, 200);
     await host.snapshot((s) => s.live === null, seen);
-    await page.waitForSelector("#place:has-text('presented')");
-    await page.close();
+    await again.waitForSelector("#place:has-text('presented')");
+    await again.close();
   });
 
 test("a presenter's socket relays only signalling that names that presenter", async () => {

@@ -4,6 +4,7 @@ namespace Zadizo {
 
 namespace {
 // Plain HTML and script that Chromium 102 runs; every text from the service is set with textContent.
+// Addresses are relative, so the page also works behind a proxy that serves the service under a path.
 const char kPage[] = R"HTML(<!doctype html>
 <html lang="en">
 <head>
@@ -45,7 +46,7 @@ const char kPage[] = R"HTML(<!doctype html>
   </form>
   <p id="status" role="status"></p>
 </main>
-<script>
+<script nonce="@NONCE@">
 (function () {
   var csrf = "@CSRF@";
   var form = document.getElementById("form");
@@ -72,7 +73,7 @@ const char kPage[] = R"HTML(<!doctype html>
       decision: decision
     };
     show("…", false);
-    fetch("/device/decide", {
+    fetch("device/decide", {
       method: "POST",
       credentials: "same-origin",
       headers: { "Content-Type": "application/json", "X-Zadizo-CSRF": csrf },
@@ -100,10 +101,11 @@ const char kPage[] = R"HTML(<!doctype html>
 )HTML";
 } // namespace
 
-QByteArray ApprovalPage::html(const QString& csrf)
+QByteArray ApprovalPage::html(const QString& csrf, const QString& nonce)
 {
     QByteArray page(kPage);
     page.replace("@CSRF@", csrf.toLatin1());
+    page.replace("@NONCE@", nonce.toLatin1());
     return page;
 }
 

@@ -9,8 +9,9 @@ namespace Zadizo {
 class ApprovalPage
 {
 public:
-    // `csrf` is echoed by the page's script in a header; nothing from the request is written into the page.
-    static QByteArray html(const QString& csrf);
+    // `csrf` is echoed by the page's script in a header; `nonce` is the only script the page may run.
+    // Nothing from the request is written into the page.
+    static QByteArray html(const QString& csrf, const QString& nonce);
 };
 
 } // namespace Zadizo

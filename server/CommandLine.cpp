@@ -12,10 +12,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
+#include <QSocketNotifier>
 #include <QTextStream>
 
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace Zadizo {
 
@@ -52,9 +54,33 @@ std::unique_ptr<Database> openDatabase(const QString& path)
     return db;
 }
 
+std::optional<Host> findHost(Database& db, const QString& email)
+{
+    std::optional<Host> h = HostAccounts(db).byEmail(email);
+    if (!h)
+        err(QStringLiteral("no host %1").arg(email));
+    return h;
+}
+
+int g_signalPipe[2] = {-1, -1};
+
 void quitOnSignal(int)
 {
-    QCoreApplication::quit();
+    // Only a write is safe in a signal handler; the event loop reads the pipe and quits.
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void installQuitSignals()
+{
+    if (::pipe(g_signalPipe) != 0)
+        return;
+    auto* notifier =
+        new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(),
+                     &QCoreApplication::quit);
+    std::signal(SIGTERM, quitOnSignal);
+    std::signal(SIGINT, quitOnSignal);
 }
 
 int serve(const QStringList& args)
@@ -83,8 +109,7 @@ int serve(const QStringList& args)
         }
     }
     err(QStringLiteral("listening on %1 port %2").arg(config.address.toString()).arg(port));
-    std::signal(SIGTERM, quitOnSignal);
-    std::signal(SIGINT, quitOnSignal);
+    installQuitSignals();
     return QCoreApplication::exec();
 }
 
@@ -129,13 +154,9 @@ int host(QStringList args)
     }
     if (verb == QLatin1String("revoke") && args.size() == 2) {
         std::unique_ptr<Database> db = openDatabase(path);
-        if (!db)
+        const std::optional<Host> h = db ? findHost(*db, args[1]) : std::nullopt;
+        if (!h)
             return 1;
-        const std::optional<Host> h = HostAccounts(*db).byEmail(args[1]);
-        if (!h) {
-            err(QStringLiteral("no host %1").arg(args[1]));
-            return 1;
-        }
         out(QStringLiteral("signed out %1 session(s) of %2")
                 .arg(Sessions(*db).revokeAll(h->id))
                 .arg(args[1]));
@@ -170,13 +191,9 @@ int event(QStringList args)
     const QString path = takeDatabase(args);
     if (args.value(0) == QLatin1String("add") && args.size() == 3 && !args[2].trimmed().isEmpty()) {
         std::unique_ptr<Database> db = openDatabase(path);
-        if (!db)
+        const std::optional<Host> h = db ? findHost(*db, args[1]) : std::nullopt;
+        if (!h)
             return 1;
-        const std::optional<Host> h = HostAccounts(*db).byEmail(args[1]);
-        if (!h) {
-            err(QStringLiteral("no host %1").arg(args[1]));
-            return 1;
-        }
         const QString id =
             Lineup(*db, QUrl()).addDraft(h->id, args[2].trimmed(), QDateTime::currentMSecsSinceEpoch());
         if (id.isEmpty())

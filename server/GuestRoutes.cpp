@@ -1,6 +1,7 @@
 #include "GuestRoutes.h"
 
 #include "GuestPages.h"
+#include "Secrets.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -26,7 +27,7 @@ QString bearer(const QHttpServerRequest& request)
 } // namespace
 
 std::optional<JsonReply> GuestRoutes::route(const QHttpServerRequest& request, const QStringList& path,
-                                            QByteArray* html)
+                                            Headers* headers, QByteArray* html)
 {
     const Method method = request.method();
     const auto at = [&](int i, const char* s) { return path.size() > i && path[i] == QLatin1String(s); };
@@ -38,8 +39,18 @@ std::optional<JsonReply> GuestRoutes::route(const QHttpServerRequest& request, c
             *html = GuestPages::presenter();
         else if (at(0, "r"))
             *html = GuestPages::remote();
-        if (!html->isEmpty())
+        if (!html->isEmpty()) {
+            const QByteArray nonce = Secrets::token().toLatin1();
+            html->replace("@NONCE@", nonce);
+            *headers << qMakePair(
+                QByteArray("Content-Security-Policy"),
+                "default-src 'none'; script-src 'nonce-" + nonce +
+                    "'; style-src 'unsafe-inline'; connect-src 'self'; frame-ancestors 'none'; "
+                    "form-action 'none'; base-uri 'none'");
+            // The address holds the page's secret.
+            *headers << qMakePair(QByteArray("Referrer-Policy"), QByteArray("no-referrer"));
             return JsonReply::ok({}, false);
+        }
     }
     if (!at(0, "v3"))
         return std::nullopt;

@@ -23,9 +23,11 @@ public:
     {
     }
 
-    // Answers when the request is one of ours; a page comes back in `html`.
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    // Answers when the request is one of ours; a page comes back in `html`, with its headers.
     std::optional<JsonReply> route(const QHttpServerRequest& request, const QStringList& path,
-                                   QByteArray* html);
+                                   Headers* headers, QByteArray* html);
 
 private:
     JsonReply phoneControl(const QHttpServerRequest& request, const QString& action);

@@ -89,7 +89,7 @@ HttpService::HttpService(ServerConfig config, std::unique_ptr<Database> db, QObj
                                               m_config.deviceExpirySeconds);
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &HttpService::acceptSockets);
     // Events end by themselves at their end time.
-    m_endTimer.setInterval(5000);
+    m_endTimer.setInterval(1000);
     connect(&m_endTimer, &QTimer::timeout, this, [this] {
         for (qint64 host : m_lineup->endDueEvents(nowMs()))
             m_hub->publish(host);
@@ -148,12 +148,6 @@ bool HttpService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     QByteArray html;
     const JsonReply reply = route(request, &headers, &html);
     if (!html.isEmpty()) {
-        headers << qMakePair(
-            QByteArray("Content-Security-Policy"),
-            QByteArray("default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-                       "connect-src 'self'; frame-ancestors 'none'; form-action 'none'"));
-        // The guests' pages carry their secret in the address.
-        headers << qMakePair(QByteArray("Referrer-Policy"), QByteArray("no-referrer"));
         send(request, socket, 200, "text/html; charset=utf-8", html, headers);
         return true;
     }
@@ -253,7 +247,7 @@ JsonReply HttpService::route(const QHttpServerRequest& request, Headers* headers
         return true;
     };
 
-    if (std::optional<JsonReply> guest = m_guestRoutes->route(request, path, html))
+    if (std::optional<JsonReply> guest = m_guestRoutes->route(request, path, headers, html))
         return *guest;
     if (is(Method::Get, {"v3", "native", "version"}))
         return versionManifest(request);
@@ -263,12 +257,19 @@ JsonReply HttpService::route(const QHttpServerRequest& request, Headers* headers
         return deviceToken(request);
     if (is(Method::Get, {"device"})) {
         const QString csrf = Secrets::token();
-        QByteArray cookieValue =
-            kCsrfCookie + '=' + csrf.toLatin1() + "; Path=/device; HttpOnly; SameSite=Strict";
+        // The path the browser sees, which has the proxy's prefix when there is one.
+        QByteArray cookieValue = kCsrfCookie + '=' + csrf.toLatin1() +
+                                 "; Path=" + m_config.publicUrl.path(QUrl::FullyEncoded).toLatin1() +
+                                 "/device; HttpOnly; SameSite=Strict";
         if (m_config.publicUrl.scheme() == QLatin1String("https"))
             cookieValue += "; Secure";
         *headers << qMakePair(QByteArray("Set-Cookie"), cookieValue);
-        *html = ApprovalPage::html(csrf);
+        const QString nonce = Secrets::token();
+        *html = ApprovalPage::html(csrf, nonce);
+        *headers << qMakePair(QByteArray("Content-Security-Policy"),
+                              "default-src 'none'; script-src 'nonce-" + nonce.toLatin1() +
+                                  "'; style-src 'unsafe-inline'; connect-src 'self'; frame-ancestors 'none'; "
+                                  "form-action 'none'; base-uri 'none'");
         return JsonReply::ok();
     }
     if (is(Method::Post, {"device", "decide"}))
@@ -438,13 +439,21 @@ JsonReply HttpService::versionManifest(const QHttpServerRequest& request)
                          false);
 }
 
+std::optional<QJsonObject> HttpService::oauthBody(const QHttpServerRequest& request, JsonReply* refusal)
+{
+    // The grant's clients understand its own error codes: a body that cannot be read is an invalid request.
+    std::optional<QJsonObject> body = jsonBody(request, refusal);
+    if (!body && refusal->status == 400)
+        *refusal = JsonReply::error(400, QStringLiteral("invalid_request"));
+    return body;
+}
+
 JsonReply HttpService::deviceCode(const QHttpServerRequest& request)
 {
     JsonReply refusal;
-    const std::optional<QJsonObject> body = jsonBody(request, &refusal);
+    const std::optional<QJsonObject> body = oauthBody(request, &refusal);
     if (!body)
-        return JsonReply::error(refusal.status, refusal.status == 413 ? refusal.body.value("error").toString()
-                                                                      : QStringLiteral("invalid_request"));
+        return refusal;
     if (textField(*body, QStringLiteral("client_id")) != kClientId)
         return JsonReply::error(400, QStringLiteral("invalid_client"));
     const DeviceGrants::Issued issued = m_grants->issue(kClientId, nowMs());
@@ -465,10 +474,9 @@ JsonReply HttpService::deviceCode(const QHttpServerRequest& request)
 JsonReply HttpService::deviceToken(const QHttpServerRequest& request)
 {
     JsonReply refusal;
-    const std::optional<QJsonObject> body = jsonBody(request, &refusal);
+    const std::optional<QJsonObject> body = oauthBody(request, &refusal);
     if (!body)
-        return JsonReply::error(refusal.status, refusal.status == 413 ? refusal.body.value("error").toString()
-                                                                      : QStringLiteral("invalid_request"));
+        return refusal;
     if (textField(*body, QStringLiteral("grant_type")) != kDeviceGrantType)
         return JsonReply::error(400, QStringLiteral("unsupported_grant_type"));
     const std::optional<QString> code = textField(*body, QStringLiteral("device_code"));

@@ -53,6 +53,7 @@ private:
     JsonReply versionManifest(const QHttpServerRequest& request);
     std::optional<Caller> caller(const QHttpServerRequest& request, JsonReply* refusal);
     std::optional<QJsonObject> jsonBody(const QHttpServerRequest& request, JsonReply* refusal);
+    std::optional<QJsonObject> oauthBody(const QHttpServerRequest& request, JsonReply* refusal);
     bool handleUpgrade(const QHttpServerRequest& request, QTcpSocket* socket);
     void acceptSockets();
     void send(const QHttpServerRequest& request, QTcpSocket* socket, int status, const QByteArray& type,

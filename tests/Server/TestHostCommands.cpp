@@ -43,10 +43,11 @@ class TestHostCommands : public QObject
 
     // Sends a host call and answers the snapshot it caused.
     QJsonObject call(HostSocket& socket, const QByteArray& method, const QString& path,
-                     const QJsonObject& body = {}, int* status = nullptr)
+                     const QJsonObject& body = {}, int* status = nullptr, const QString& bearer = {})
     {
-        const auto r = m_server.request(method, path,
-                                        body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(), m_ann);
+        const auto r =
+            m_server.request(method, path, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(),
+                             bearer.isEmpty() ? m_ann : bearer);
         if (status)
             *status = r.status;
         else if (r.status != 200)
@@ -372,6 +373,27 @@ private Q_SLOTS:
         QCOMPARE(r.json["error"].toString(), error);
         QVERIFY(socket.quiet("lineup.snapshot", 100));
         QCOMPARE(m_server.request("GET", "/v3/host/events", {}, m_ann).body, before);
+    }
+
+    void eventEndsByItselfAtItsEndTime()
+    {
+        HostSocket socket(m_server.url(), m_bob);
+        QVERIFY(socket.waitOpen());
+        socket.next("lineup.snapshot");
+        QJsonObject s = call(socket, "POST", "/v3/host/event/launch",
+                             {{"name", "Short"}, {"audienceJoining", true}}, nullptr, m_bob);
+        const QString invite =
+            m_server.post("/v3/host/remote", {}, m_bob).json["url"].toString().section('/', -1);
+        m_server.post("/v3/remote/claim", {{"invite", invite}, {"label", "phone"}});
+        s = socket.next("lineup.snapshot");
+        const QString soon = QDateTime::currentDateTimeUtc().addMSecs(1500).toString(Qt::ISODateWithMs);
+        s = call(socket, "POST", "/v3/host/remotes/" + field(s, "remotes", "id")[0] + "/approve",
+                 {{"endsBy", soon}}, nullptr, m_bob);
+        QCOMPARE(s["event"].toObject()["endsBy"].toString(), soon);
+        s = socket.next("lineup.snapshot", 5000);
+        QVERIFY(s.contains("event") && s["event"].isNull());
+        const auto r = m_server.request("GET", "/v3/host/events", {}, m_bob);
+        QCOMPARE(r.json["events"].toArray()[0].toObject()["status"].toString(), QStringLiteral("ended"));
     }
 
     void restartKeepsTheEventAndItsLineup()

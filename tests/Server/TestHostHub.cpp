@@ -85,14 +85,17 @@ private Q_SLOTS:
 
         // Key order and spacing are the page's own and must survive.
         const QString answer =
-            QStringLiteral("{ \"sdp\": \"v=0\",\"type\":\"answer\", \"presenterId\":\"%1\"}").arg(m_ann.presenter);
+            QStringLiteral("{ \"sdp\": \"v=0\",\"type\":\"answer\", \"presenterId\":\"%1\"}")
+                .arg(m_ann.presenter);
         ann->sendTextMessage(answer);
         QTRY_COMPARE(toAnnPresenter, QStringList{answer});
 
         // Ann's socket cannot reach Bob's presenter, and a frame naming nobody goes nowhere.
-        ann->sendTextMessage(QStringLiteral("{\"type\":\"candidate\",\"presenterId\":\"%1\"}").arg(m_bob.presenter));
+        ann->sendTextMessage(
+            QStringLiteral("{\"type\":\"candidate\",\"presenterId\":\"%1\"}").arg(m_bob.presenter));
         ann->sendTextMessage(QStringLiteral("{\"type\":\"candidate\",\"presenterId\":\"nobody\"}"));
-        const QString offer = QStringLiteral("{\"type\":\"offer\",\"presenterId\":\"%1\",\"sdp\":\"x\"}").arg(m_ann.presenter);
+        const QString offer =
+            QStringLiteral("{\"type\":\"offer\",\"presenterId\":\"%1\",\"sdp\":\"x\"}").arg(m_ann.presenter);
         m_service->hub().relayToHost(m_ann.id, offer);
         QTRY_COMPARE(toAnn.last(), offer);
         QVERIFY(toBobPresenter.isEmpty());

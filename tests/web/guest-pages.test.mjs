@@ -57,8 +57,9 @@ test("a request from the join page reaches the host, asks again after a dismissa
     seen = host.mark();
     assert.equal((await api("POST", `/requests/${asked.requests[0].id}/dismiss`)).status, 200);
     await host.snapshot((s) => s.dismissed.length === 1, seen);
+    seen = host.mark();
     await page.click("#again");
-    const again = await host.snapshot((s) => s.requests.length === 1, host.mark() - 1);
+    const again = await host.snapshot((s) => s.requests.length === 1, seen);
     assert.equal(again.requests[0].id, asked.requests[0].id);
     assert.equal(again.requests[0].askedAgain, true);
     assert.equal(again.dismissed.length, 0);
@@ -216,7 +217,7 @@ test("a paired phone runs the queue until the host removes it", async () => {
   await phone.click("#ask");
   const asked = (await host.snapshot((s) => s.remotes.some((r) => r.connected), seen)).remotes[0];
   assert.deepEqual([asked.label, asked.status], [markup, "asked"]);
-  assert.equal(await phone.textContent("#code"), asked.code);
+  await phone.waitForFunction((code) => document.getElementById("code").textContent === code, asked.code);
   assert.equal(await phone.locator("#controls").isHidden(), true);
 
   seen = host.mark();

@@ -5,13 +5,22 @@
 namespace Zadizo {
 
 namespace {
-QByteArray read(const char* name)
+QByteArray resource(const char* name)
 {
     QFile file(QStringLiteral(":/pages/%1").arg(QLatin1String(name)));
     // The pages are built in; failing to read one is a build fault.
     const bool opened = file.open(QIODevice::ReadOnly);
     Q_ASSERT(opened);
     return opened ? file.readAll() : QByteArray();
+}
+
+// A page with the style and script that all three share put in its place.
+QByteArray read(const char* name)
+{
+    QByteArray page = resource(name);
+    page.replace("/*@COMMON-STYLE@*/", resource("common.css"));
+    page.replace("/*@COMMON-SCRIPT@*/", resource("common.js"));
+    return page;
 }
 } // namespace
 

@@ -130,6 +130,8 @@ test("a presenter brought up shares a screen that the venue receiver plays, rela
     let seen = host.mark();
     await page.goto(carol.link);
     await host.snapshot((s) => presenter(s, (p) => p.id === carol.id)?.status === "joined", seen);
+    // The presenter admitted in the first test waits ahead of her.
+    await page.waitForSelector("#place:text-is('1 presenter before you.')");
 
     seen = host.mark();
     await page.click("#share");
@@ -141,7 +143,7 @@ test("a presenter brought up shares a screen that the venue receiver plays, rela
       assert.equal((await api("POST", "/bring-up", { presenterId: carol.id })).status, 200);
       const up = await host.snapshot((s) => s.live?.screen === "connected", seen);
       assert.deepEqual([up.live.presenterId, up.live.leg], [carol.id, "up"]);
-      await page.waitForSelector("#call:has-text('on the venue screen')");
+      await page.waitForSelector("#status:has-text('on the venue screen')");
 
       let decoded = 0;
       for (let i = 0; i < 100 && decoded === 0; i++) {

@@ -26,6 +26,7 @@ GuestHub::GuestHub(GuestLineup& guests, HostHub& hosts, QJsonArray iceServers, Q
       m_iceFrame(compact(
           {{QStringLiteral("type"), QStringLiteral("ice")}, {QStringLiteral("iceServers"), iceServers}}))
 {
+    m_guests.forgetConnections();
     connect(&m_hosts, &HostHub::lineupChanged, this, &GuestHub::changed);
 }
 

@@ -234,6 +234,11 @@ bool GuestLineup::setConnected(const QString& remoteId, bool connected)
     return q.numRowsAffected() > 0;
 }
 
+void GuestLineup::forgetConnections()
+{
+    m_db.run(QStringLiteral("UPDATE remotes SET connected = 0 WHERE connected <> 0"));
+}
+
 QString GuestLineup::nextPresenter(qint64 hostId)
 {
     QSqlQuery q = m_db.run(QStringLiteral("SELECT p.id FROM presenters p JOIN events e ON e.id = p.event_id "

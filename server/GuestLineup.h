@@ -47,6 +47,8 @@ public:
     // What the phone shows; empty when the phone was removed.
     std::optional<QJsonObject> remoteState(const QString& remoteId);
     bool setConnected(const QString& remoteId, bool connected);
+    // At start no phone has a socket yet, whatever the last run left behind.
+    void forgetConnections();
     // The first presenter waiting in line, or empty.
     QString nextPresenter(qint64 hostId);
 

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Services/EventWire.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace Zadizo {
+
+// The whole lineup of the current event at one moment, as one socket frame carries it.
+struct LineupSnapshot
+{
+    struct Presenter
+    {
+        enum class Status
+        {
+            invited,
+            joined,
+            ready,
+            presenting,
+            done,
+        };
+        QString id;
+        std::optional<QString> email;
+        std::optional<QString> name;
+        Status status = Status::invited;
+        QString link;
+
+        friend bool operator==(const Presenter&, const Presenter&) = default;
+        static std::optional<Presenter> read(const QJsonValue& value);
+    };
+
+    // An audience member's request to present, open or dismissed.
+    struct Request
+    {
+        QString id;
+        QString name;
+        QString requestedAt;
+        std::optional<bool> askedAgain;
+
+        friend bool operator==(const Request&, const Request&) = default;
+        static std::optional<Request> read(const QJsonValue& value);
+    };
+
+    // The act on stage now.
+    struct LivePitch
+    {
+        enum class Screen
+        {
+            own,
+            connected,
+            lost,
+        };
+        enum class Leg
+        {
+            none,
+            up,
+            ended,
+            lost,
+        };
+        QString presenterId;
+        QString startedAt;
+        Screen screen = Screen::own;
+        Leg leg = Leg::none;
+
+        friend bool operator==(const LivePitch&, const LivePitch&) = default;
+        static std::optional<LivePitch> read(const QJsonValue& value);
+    };
+
+    // A phone that asks for or holds the remote controls.
+    struct Remote
+    {
+        enum class Status
+        {
+            asked,
+            approved,
+        };
+        QString id;
+        QString label;
+        QString code;
+        Status status = Status::asked;
+        bool connected = false;
+
+        friend bool operator==(const Remote&, const Remote&) = default;
+        static std::optional<Remote> read(const QJsonValue& value);
+    };
+
+    std::optional<EventWire> event;
+    QList<Presenter> presenters;
+    QList<Request> requests;
+    QList<Request> dismissed;
+    QList<Remote> remotes;
+    std::optional<LivePitch> live;
+
+    friend bool operator==(const LineupSnapshot&, const LineupSnapshot&) = default;
+
+    // A damaged list element is dropped; a damaged event or live act, or no presenters array, fails the whole.
+    static std::optional<LineupSnapshot> read(const QJsonValue& value);
+    // The same from the bytes of a frame; other keys of the frame (its "type") are ignored.
+    static std::optional<LineupSnapshot> read(const QByteArray& json);
+};
+
+size_t qHash(const LineupSnapshot::Presenter& presenter, size_t seed = 0);
+size_t qHash(const LineupSnapshot::Request& request, size_t seed = 0);
+size_t qHash(const LineupSnapshot::LivePitch& live, size_t seed = 0);
+size_t qHash(const LineupSnapshot::Remote& remote, size_t seed = 0);
+
+} // namespace Zadizo

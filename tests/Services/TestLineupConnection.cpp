@@ -261,6 +261,19 @@ private Q_SLOTS:
         QCOMPARE(fixture.server.sockets().size(), 1);
     }
 
+    void closingAndLettingGoAtOnceStillSendsTheClose()
+    {
+        Fixture fixture;
+        auto connection = fixture.service().connect("t");
+        auto* socket = fixture.waitForSocket();
+        QVERIFY(socket);
+        QVERIFY(QTest::qWaitFor([&] { return awaitResult(connection->send("open?")).ok(); }));
+        connection->close();
+        connection.reset();
+        QVERIFY(socket->waitForDisconnected());
+        QCOMPARE(closesOf(*socket), (QList<std::pair<std::optional<quint16>, QByteArray>>{{1001, ""}}));
+    }
+
     void serverEndingTheSocketEndsTheStream_data()
     {
         QTest::addColumn<bool>("abort");

@@ -88,6 +88,14 @@ public:
         return LineupSocketService{server.url(), openTimeout};
     }
     ScriptedSocket* waitForSocket() { return server.waitForSockets(1) ? server.sockets().first() : nullptr; }
+    // The server's side once the client too has seen the socket open (a send succeeds only then).
+    ScriptedSocket* waitUntilOpen(const LineupConnection& connection)
+    {
+        auto* socket = waitForSocket();
+        const bool open =
+            socket && QTest::qWaitFor([&] { return awaitResult(connection.send("open?")).ok(); });
+        return open ? socket : nullptr;
+    }
 
     ScriptedServer server;
 };
@@ -220,9 +228,8 @@ private Q_SLOTS:
     {
         Fixture fixture;
         const auto connection = fixture.service().connect("t");
-        auto* socket = fixture.waitForSocket();
+        auto* socket = fixture.waitUntilOpen(*connection);
         QVERIFY(socket);
-        QVERIFY(QTest::qWaitFor([&] { return awaitResult(connection->send("open?")).ok(); }));
         PendingNext next(connection->frames());
         QTest::qWait(20);
         QVERIFY(!next.outcome->has_value());
@@ -243,9 +250,8 @@ private Q_SLOTS:
     {
         Fixture fixture;
         auto connection = fixture.service().connect("t");
-        auto* socket = fixture.waitForSocket();
+        auto* socket = fixture.waitUntilOpen(*connection);
         QVERIFY(socket);
-        QVERIFY(QTest::qWaitFor([&] { return awaitResult(connection->send("open?")).ok(); }));
         auto frames = std::make_optional(connection->frames());
 
         // The reader still holds the socket: it stays open and goes on reading.
@@ -265,9 +271,8 @@ private Q_SLOTS:
     {
         Fixture fixture;
         auto connection = fixture.service().connect("t");
-        auto* socket = fixture.waitForSocket();
+        auto* socket = fixture.waitUntilOpen(*connection);
         QVERIFY(socket);
-        QVERIFY(QTest::qWaitFor([&] { return awaitResult(connection->send("open?")).ok(); }));
         connection->close();
         connection.reset();
         QVERIFY(socket->waitForDisconnected());

@@ -20,7 +20,8 @@ bool isLoopback(const QString& host)
 Result<QUrl, QString> parseBaseURL(const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty())
+    if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment() ||
+        !url.userInfo().isEmpty())
         return QStringLiteral("AppConfig.apiBaseURL is not a valid URL");
     if (url.scheme() == u"http" && !isLoopback(url.host()))
         return QStringLiteral("AppConfig.apiBaseURL must use https; plain http is only for a loopback host");
@@ -39,7 +40,8 @@ const QUrl& apiBaseURL()
     // Function statics are initialised once, safely against concurrent first reads.
     static const QUrl url = [] {
         const auto configured = qEnvironmentVariable(environmentVariable);
-        const auto parsed = parseBaseURL(configured.isEmpty() ? QString::fromLatin1(builtInBaseURL) : configured);
+        const auto parsed =
+            parseBaseURL(configured.isEmpty() ? QString::fromLatin1(builtInBaseURL) : configured);
         if (!parsed)
             qFatal("%s", qPrintable(parsed.error()));
         return parsed.value();

@@ -12,8 +12,8 @@ namespace Zadizo::AppConfig {
 // process; a value that cannot be used stops the process with a message.
 const QUrl& apiBaseURL();
 
-// A usable root: https with a host, or http only on a loopback host; no query, fragment or user info. A trailing
-// slash is dropped. The error is the text the process stops with.
+// A usable root: https with a host, or http only on a loopback host; no query, fragment or user info. A
+// trailing slash is dropped. The error is the text the process stops with.
 Result<QUrl, QString> parseBaseURL(const QString& text);
 
 inline constexpr char builtInBaseURL[] = "https://api.zadizo.live";

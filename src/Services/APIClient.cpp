@@ -1,7 +1,6 @@
 #include "Services/APIClient.h"
 
 #include "Core/SignalAwaiter.h"
-#include "Services/ReplyDecoder.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -29,9 +28,12 @@ QNetworkAccessManager& sharedManager()
 QByteArray verb(APIClient::Method method)
 {
     switch (method) {
-    case APIClient::Method::get: return QByteArrayLiteral("GET");
-    case APIClient::Method::post: return QByteArrayLiteral("POST");
-    case APIClient::Method::delete_: return QByteArrayLiteral("DELETE");
+    case APIClient::Method::get:
+        return QByteArrayLiteral("GET");
+    case APIClient::Method::post:
+        return QByteArrayLiteral("POST");
+    case APIClient::Method::delete_:
+        return QByteArrayLiteral("DELETE");
     }
     return {};
 }
@@ -69,14 +71,6 @@ QByteArray APIClient::encode(const QJsonValue& body)
     return QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
 }
 
-ServiceResult<QJsonValue> APIClient::decode(const QByteArray& data)
-{
-    QString error;
-    if (auto value = ReplyDecoder::decode(data, &error))
-        return *value;
-    return ServiceError(DecodingFailure{error});
-}
-
 QUrl APIClient::endpoint(const QUrl& base, const QString& path)
 {
     QUrl url = base;
@@ -94,8 +88,10 @@ ServiceResult<QString> APIClient::pathSegment(const QString& id)
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
-Task<ServiceResult<APIClient::Response>> APIClient::raw(QString path, Method method, std::optional<QJsonValue> body,
-                                                        std::optional<QString> bearer, CancelToken cancel) const
+Task<ServiceResult<APIClient::Response>> APIClient::raw(QString path, Method method,
+                                                        std::optional<QJsonValue> body,
+                                                        std::optional<QString> bearer,
+                                                        CancelToken cancel) const
 {
     if (cancel.isCancelled())
         co_return ServiceError(Cancelled{});

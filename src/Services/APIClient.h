@@ -20,8 +20,7 @@ namespace Zadizo {
 class APIClient
 {
 public:
-    enum class Method
-    {
+    enum class Method {
         get,
         post,
         delete_, // "DELETE"
@@ -44,15 +43,27 @@ public:
     Clock& clock() const { return *m_clock; }
 
     // path starts with "/" and has its ids already encoded as path segments. The body, when present, is sent
-    // as JSON with "Content-Type: application/json"; the bearer, when present, as "Authorization: Bearer ...".
-    // Fails with the transport's error, Cancelled (the request is aborted at once), or APIError::transport.
+    // as JSON with "Content-Type: application/json"; the bearer, when present, as "Authorization: Bearer
+    // ...". Fails with the transport's error, Cancelled (the request is aborted at once), or
+    // APIError::transport.
     Task<ServiceResult<Response>> raw(QString path, Method method, std::optional<QJsonValue> body,
                                       std::optional<QString> bearer, CancelToken cancel = {}) const;
 
     // The request encoder: compact, keys exactly as given.
     static QByteArray encode(const QJsonValue& body);
-    // The reply decoder: the body as JSON with every snake-case key turned into camel case.
-    static ServiceResult<QJsonValue> decode(const QByteArray& data);
+    // How callers take a reply: a failure of the request as it is, any status but exactly 200 as
+    // APIError::status, then the body through read (bytes -> optional record) or a DecodingFailure.
+    template<class T, class Read>
+    static ServiceResult<T> accept(const ServiceResult<Response>& reply, Read read, const QString& unreadable)
+    {
+        if (!reply)
+            return reply.error();
+        if (reply.value().status != 200)
+            return ServiceError(APIError::status(reply.value().status));
+        if (auto value = read(reply.value().data))
+            return std::move(*value);
+        return ServiceError(DecodingFailure{unreadable});
+    }
     // The base followed by the path.
     static QUrl endpoint(const QUrl& base, const QString& path);
     // An id as one path segment: every byte but letters, digits and -._~ percent-encoded. Empty, "." and ".."

@@ -7,8 +7,7 @@ namespace Zadizo {
 // A status the caller does not accept, or a reply that is not HTTP.
 struct APIError
 {
-    enum class Kind
-    {
+    enum class Kind {
         status,
         transport,
     };

@@ -16,7 +16,8 @@ bool integer(const QJsonObject& object, QLatin1StringView key, qint64& out)
     const auto value = object.value(key);
     if (!value.isDouble())
         return false;
-    // Two different fallbacks come back only when the number is no whole 64-bit value (fractional, out of range).
+    // Two different fallbacks come back only when the number is no whole 64-bit value (fractional, out of
+    // range).
     const auto number = value.toInteger(0);
     if (number != value.toInteger(1))
         return false;
@@ -26,11 +27,12 @@ bool integer(const QJsonObject& object, QLatin1StringView key, qint64& out)
 
 } // namespace
 
-std::optional<DeviceAuthService::Code> DeviceAuthService::readCode(const QJsonValue& reply)
+std::optional<DeviceAuthService::Code> DeviceAuthService::readCode(QByteArrayView body)
 {
-    if (!reply.isObject())
+    const auto reply = ReplyDecoder::decode(body.toByteArray());
+    if (!reply || !reply->isObject())
         return std::nullopt;
-    const auto object = reply.toObject();
+    const auto object = reply->toObject();
     Code code;
     QString verification;
     if (!JsonRead::text(object, "deviceCode"_L1, code.deviceCode) ||
@@ -44,10 +46,10 @@ std::optional<DeviceAuthService::Code> DeviceAuthService::readCode(const QJsonVa
     return code;
 }
 
-DeviceAuthService::PollReply DeviceAuthService::readPollReply(const QByteArray& body)
+DeviceAuthService::PollReply DeviceAuthService::readPollReply(QByteArrayView body)
 {
     PollReply poll;
-    const auto reply = ReplyDecoder::decode(body);
+    const auto reply = ReplyDecoder::decode(body.toByteArray());
     if (!reply || !reply->isObject())
         return poll;
     const auto object = reply->toObject();
@@ -58,9 +60,12 @@ DeviceAuthService::PollReply DeviceAuthService::readPollReply(const QByteArray& 
     return poll;
 }
 
-std::optional<DeviceAuthService::Me> DeviceAuthService::readMe(const QJsonValue& reply)
+std::optional<DeviceAuthService::Me> DeviceAuthService::readMe(QByteArrayView body)
 {
-    const auto user = reply.toObject().value("user"_L1);
+    const auto reply = ReplyDecoder::decode(body.toByteArray());
+    if (!reply)
+        return std::nullopt;
+    const auto user = reply->toObject().value("user"_L1);
     if (!user.isObject())
         return std::nullopt;
     Me me;

@@ -1,6 +1,5 @@
 #include "Services/DeviceAuthService.h"
 
-
 #include <QJsonObject>
 
 #include <limits>
@@ -41,17 +40,10 @@ Task<ServiceResult<DeviceAuthService::Code>> DeviceAuthService::requestCode(Canc
     const APIClient api = m_api;
     QJsonObject request;
     request.insert(u"client_id"_s, m_clientID);
-    auto reply = co_await api.raw(u"/api/auth/device/code"_s, APIClient::Method::post, request, std::nullopt, cancel);
-    if (!reply)
-        co_return reply.error();
-    if (reply.value().status != 200)
-        co_return ServiceError(APIError::status(reply.value().status));
-    const auto body = APIClient::decode(reply.value().data);
-    if (!body)
-        co_return body.error();
-    if (auto code = readCode(body.value()))
-        co_return *code;
-    co_return ServiceError(DecodingFailure{QStringLiteral("the code reply lacks a field or has one of the wrong kind")});
+    auto reply =
+        co_await api.raw(u"/api/auth/device/code"_s, APIClient::Method::post, request, std::nullopt, cancel);
+    co_return APIClient::accept<Code>(reply, &readCode,
+                                      u"the code reply lacks a field or has one of the wrong kind"_s);
 }
 
 Task<ServiceResult<QString>> DeviceAuthService::pollForToken(Code code, CancelToken cancel) const
@@ -73,8 +65,8 @@ Task<ServiceResult<QString>> DeviceAuthService::pollForToken(Code code, CancelTo
         const Duration wait = std::min(interval, Instant::max() - clock.now());
         if (!co_await clock.sleep(wait, cancel))
             co_return ServiceError(Cancelled{});
-        auto reply = co_await api.raw(QStringLiteral("/api/auth/device/token"), APIClient::Method::post, request,
-                                      std::nullopt, cancel);
+        auto reply = co_await api.raw(QStringLiteral("/api/auth/device/token"), APIClient::Method::post,
+                                      request, std::nullopt, cancel);
         if (!reply)
             co_return reply.error();
         const auto poll = readPollReply(reply.value().data);
@@ -93,17 +85,9 @@ Task<ServiceResult<QString>> DeviceAuthService::pollForToken(Code code, CancelTo
 Task<ServiceResult<DeviceAuthService::Me>> DeviceAuthService::fetchMe(QString token, CancelToken cancel) const
 {
     const APIClient api = m_api;
-    auto reply = co_await api.raw(QStringLiteral("/v3/me"), APIClient::Method::get, std::nullopt, token, cancel);
-    if (!reply)
-        co_return reply.error();
-    if (reply.value().status != 200)
-        co_return ServiceError(APIError::status(reply.value().status));
-    const auto body = APIClient::decode(reply.value().data);
-    if (!body)
-        co_return body.error();
-    if (auto me = readMe(body.value()))
-        co_return *me;
-    co_return ServiceError(DecodingFailure{QStringLiteral("the user reply lacks the user's email or name")});
+    auto reply =
+        co_await api.raw(QStringLiteral("/v3/me"), APIClient::Method::get, std::nullopt, token, cancel);
+    co_return APIClient::accept<Me>(reply, &readMe, u"the user reply lacks the user's email or name"_s);
 }
 
 } // namespace Zadizo

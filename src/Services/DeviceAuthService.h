@@ -42,7 +42,10 @@ public:
 
     static constexpr std::chrono::seconds slowDownStep{5};
 
-    DeviceAuthService(APIClient api, QString clientID) : m_api(std::move(api)), m_clientID(std::move(clientID)) {}
+    DeviceAuthService(APIClient api, QString clientID)
+        : m_api(std::move(api)), m_clientID(std::move(clientID))
+    {
+    }
 
     const APIClient& api() const { return m_api; }
     const QString& clientID() const { return m_clientID; }
@@ -53,10 +56,10 @@ public:
     Task<ServiceResult<QString>> pollForToken(Code code, CancelToken cancel = {}) const;
     Task<ServiceResult<Me>> fetchMe(QString token, CancelToken cancel = {}) const;
 
-    // Reply readers over bodies whose keys were turned into camel case.
-    static std::optional<Code> readCode(const QJsonValue& reply);
-    static PollReply readPollReply(const QByteArray& body);
-    static std::optional<Me> readMe(const QJsonValue& reply);
+    // Reply readers over bodies; snake-case keys are read as camel case.
+    static std::optional<Code> readCode(QByteArrayView body);
+    static PollReply readPollReply(QByteArrayView body);
+    static std::optional<Me> readMe(QByteArrayView body);
 
 private:
     APIClient m_api;

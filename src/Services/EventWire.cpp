@@ -5,34 +5,82 @@
 namespace Zadizo {
 
 using namespace Qt::StringLiterals;
+using JsonRead::Slot;
 
-std::optional<EventWire> EventWire::read(const QJsonValue& value)
+std::optional<EventWire> EventWire::read(JsonCursor& cursor)
 {
     static constexpr std::array statuses{"draft"_L1, "live"_L1, "interrupted"_L1, "ended"_L1};
-    if (!value.isObject())
-        return std::nullopt;
-    const auto object = value.toObject();
     EventWire event;
-    if (!JsonRead::text(object, "id"_L1, event.id) || !JsonRead::text(object, "name"_L1, event.name) ||
-        !JsonRead::enumeration(object.value("status"_L1), statuses, event.status) ||
-        !JsonRead::boolean(object, "audienceJoining"_L1, event.audienceJoining) ||
-        !JsonRead::text(object, "joinCode"_L1, event.joinCode) ||
-        !JsonRead::text(object, "joinUrl"_L1, event.joinUrl) ||
-        !JsonRead::optionalText(object, "launchedAt"_L1, event.launchedAt) ||
-        !JsonRead::optionalText(object, "endedAt"_L1, event.endedAt) ||
-        !JsonRead::optionalText(object, "endsBy"_L1, event.endsBy) ||
-        !JsonRead::optionalText(object, "capAt"_L1, event.capAt) ||
-        !JsonRead::optionalText(object, "sponsor"_L1, event.sponsor))
+    Slot id{}, name{}, status{}, audienceJoining{}, joinCode{}, joinUrl{};
+    bool optionalsReadable = true;
+    const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
+        if (key == "id")
+            id = JsonRead::text(cursor, event.id);
+        else if (key == "name")
+            name = JsonRead::text(cursor, event.name);
+        else if (key == "status")
+            status = JsonRead::enumeration(cursor, statuses, event.status);
+        else if (key == "audienceJoining")
+            audienceJoining = JsonRead::boolean(cursor, event.audienceJoining);
+        else if (key == "joinCode")
+            joinCode = JsonRead::text(cursor, event.joinCode);
+        else if (key == "joinUrl")
+            joinUrl = JsonRead::text(cursor, event.joinUrl);
+        else if (key == "launchedAt")
+            optionalsReadable &= JsonRead::optional(JsonRead::text(cursor, event.launchedAt));
+        else if (key == "endedAt")
+            optionalsReadable &= JsonRead::optional(JsonRead::text(cursor, event.endedAt));
+        else if (key == "endsBy")
+            optionalsReadable &= JsonRead::optional(JsonRead::text(cursor, event.endsBy));
+        else if (key == "capAt")
+            optionalsReadable &= JsonRead::optional(JsonRead::text(cursor, event.capAt));
+        else if (key == "sponsor")
+            optionalsReadable &= JsonRead::optional(JsonRead::text(cursor, event.sponsor));
+        else
+            cursor.skip();
+    });
+    using JsonRead::required;
+    if (!object || !optionalsReadable || !required(id) || !required(name) || !required(status) ||
+        !required(audienceJoining) || !required(joinCode) || !required(joinUrl))
         return std::nullopt;
     return event;
+}
+
+std::optional<QList<EventWire>> EventWire::readEventsReply(QByteArrayView body)
+{
+    JsonCursor cursor(body, true);
+    std::optional<QList<EventWire>> events;
+    bool readable = true;
+    const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
+        if (key != "events") {
+            cursor.skip();
+            return;
+        }
+        events.emplace();
+        if (cursor.peek() != JsonCursor::Kind::array) {
+            cursor.skip();
+            readable = false;
+            return;
+        }
+        bool first = true;
+        while (cursor.nextElement(first)) {
+            auto event = EventWire::read(cursor);
+            readable &= event.has_value();
+            if (event)
+                events->append(std::move(*event));
+        }
+    });
+    if (!object || !cursor.finished() || !readable)
+        return std::nullopt;
+    return events;
 }
 
 size_t qHash(const EventWire& event, size_t seed)
 {
     return qHashMulti(seed, event.id, event.name, int(event.status), event.audienceJoining, event.joinCode,
-                      event.joinUrl, event.launchedAt.value_or(QString()),
-                      event.endedAt.value_or(QString()), event.endsBy.value_or(QString()),
-                      event.capAt.value_or(QString()), event.sponsor.value_or(QString()));
+                      event.joinUrl, event.launchedAt.value_or(QString()), event.endedAt.value_or(QString()),
+                      event.endsBy.value_or(QString()), event.capAt.value_or(QString()),
+                      event.sponsor.value_or(QString()));
 }
 
 } // namespace Zadizo

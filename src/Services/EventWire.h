@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Services/JsonCursor.h"
+
+#include <QByteArrayView>
 #include <QHash>
-#include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -11,8 +14,7 @@ namespace Zadizo {
 // One event as the service describes it. Times stay the text the service sent.
 struct EventWire
 {
-    enum class Status
-    {
+    enum class Status {
         draft,
         live,
         interrupted,
@@ -33,8 +35,12 @@ struct EventWire
 
     friend bool operator==(const EventWire&, const EventWire&) = default;
 
-    // Keys match exactly as written (camel case); nothing when the value is not a readable event.
-    static std::optional<EventWire> read(const QJsonValue& value);
+    // Reads the value that comes next, keys matched exactly as written (the cursor may convert snake case);
+    // nothing when it is not a readable event. The value is consumed either way.
+    static std::optional<EventWire> read(JsonCursor& cursor);
+    // The host's events reply, {"events": [...]}, snake-case keys read as camel case; one unreadable event
+    // fails it all.
+    static std::optional<QList<EventWire>> readEventsReply(QByteArrayView body);
 };
 
 size_t qHash(const EventWire& event, size_t seed = 0);

@@ -17,7 +17,7 @@ std::optional<HostFrame> HostFrame::read(const QString& text)
         return std::nullopt;
     const QString name = type.toString();
     if (name == QLatin1String("lineup.snapshot")) {
-        if (auto snapshot = LineupSnapshot::read(QJsonValue(object)))
+        if (auto snapshot = LineupSnapshot::read(text.toUtf8()))
             return HostFrame{std::move(*snapshot)};
         return std::nullopt;
     }

@@ -7,8 +7,7 @@
 namespace Zadizo {
 
 // Why the service refused to invite a presenter.
-enum class InviteRefusal
-{
+enum class InviteRefusal {
     alreadyInLineup, // "already_in_lineup"
     ownAddress,      // "own_address"
 };

@@ -42,16 +42,16 @@ public:
 
     // An instant as the service reads it: UTC, milliseconds, "Z".
     static QString formatTime(const QDateTime& time);
-    // The events reply (keys already in camel case): one unreadable event fails it all.
-    static std::optional<QList<EventWire>> readEvents(const QJsonValue& reply);
 
 private:
     // One command whose reply body is not read.
     static Task<ServiceResult<Done>> command(APIClient api, QString path, APIClient::Method method,
-                                             std::optional<QJsonValue> body, QString bearer, CancelToken cancel);
+                                             std::optional<QJsonValue> body, QString bearer,
+                                             CancelToken cancel);
     // The same with an id inserted as one path segment between prefix and suffix.
     static Task<ServiceResult<Done>> command(APIClient api, QString prefix, QString id, QString suffix,
-                                             APIClient::Method method, QString bearer, CancelToken cancel);
+                                             APIClient::Method method, std::optional<QJsonValue> body,
+                                             QString bearer, CancelToken cancel);
 
     APIClient m_api;
 };

@@ -2,138 +2,178 @@
 
 #include "Services/JsonRead.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 namespace Zadizo {
 
 using namespace Qt::StringLiterals;
+using JsonRead::optional;
+using JsonRead::required;
+using JsonRead::Slot;
 
 namespace {
 
 // One list element that may fail to read: the failure is dropped with the element.
-template<class T>
-struct Lenient
+template<class T> struct Lenient
 {
     std::optional<T> value;
-    static Lenient read(const QJsonValue& json) { return {T::read(json)}; }
+    static Lenient read(JsonCursor& cursor) { return {T::read(cursor)}; }
 };
 
 // Absent or null gives an empty list; a present value that is not an array fails the snapshot.
-template<class T>
-bool list(const QJsonObject& object, QLatin1StringView key, bool required, QList<T>& out)
+template<class T> Slot list(JsonCursor& cursor, QList<T>& out)
 {
-    const auto value = object.value(key);
-    if (!required && (value.isUndefined() || value.isNull()))
-        return true;
-    if (!value.isArray())
-        return false;
-    const auto array = value.toArray();
-    out.reserve(array.size());
-    for (const auto& element : array)
-        if (auto item = Lenient<T>::read(element).value)
+    out.clear();
+    switch (cursor.peek()) {
+    case JsonCursor::Kind::null:
+        cursor.skip();
+        return Slot::null;
+    case JsonCursor::Kind::array:
+        break;
+    default:
+        cursor.skip();
+        return Slot::wrong;
+    }
+    bool first = true;
+    while (cursor.nextElement(first))
+        if (auto item = Lenient<T>::read(cursor).value)
             out.append(std::move(*item));
-    return true;
+    return Slot::value;
 }
 
 } // namespace
 
-std::optional<LineupSnapshot::Presenter> LineupSnapshot::Presenter::read(const QJsonValue& value)
+std::optional<LineupSnapshot::Presenter> LineupSnapshot::Presenter::read(JsonCursor& cursor)
 {
     static constexpr std::array statuses{"invited"_L1, "joined"_L1, "ready"_L1, "presenting"_L1, "done"_L1};
-    if (!value.isObject())
-        return std::nullopt;
-    const auto object = value.toObject();
     Presenter presenter;
-    if (!JsonRead::text(object, "id"_L1, presenter.id) ||
-        !JsonRead::optionalText(object, "email"_L1, presenter.email) ||
-        !JsonRead::optionalText(object, "name"_L1, presenter.name) ||
-        !JsonRead::enumeration(object.value("status"_L1), statuses, presenter.status) ||
-        !JsonRead::text(object, "link"_L1, presenter.link))
+    Slot id{}, status{}, link{}, email{}, name{};
+    const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
+        if (key == "id")
+            id = JsonRead::text(cursor, presenter.id);
+        else if (key == "email")
+            email = JsonRead::text(cursor, presenter.email);
+        else if (key == "name")
+            name = JsonRead::text(cursor, presenter.name);
+        else if (key == "status")
+            status = JsonRead::enumeration(cursor, statuses, presenter.status);
+        else if (key == "link")
+            link = JsonRead::text(cursor, presenter.link);
+        else
+            cursor.skip();
+    });
+    if (!object || !required(id) || !required(status) || !required(link) || !optional(email) ||
+        !optional(name))
         return std::nullopt;
     return presenter;
 }
 
-std::optional<LineupSnapshot::Request> LineupSnapshot::Request::read(const QJsonValue& value)
+std::optional<LineupSnapshot::Request> LineupSnapshot::Request::read(JsonCursor& cursor)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const auto object = value.toObject();
     Request request;
-    if (!JsonRead::text(object, "id"_L1, request.id) || !JsonRead::text(object, "name"_L1, request.name) ||
-        !JsonRead::text(object, "requestedAt"_L1, request.requestedAt) ||
-        !JsonRead::optionalBoolean(object, "askedAgain"_L1, request.askedAgain))
+    Slot id{}, name{}, requestedAt{}, askedAgain{};
+    const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
+        if (key == "id")
+            id = JsonRead::text(cursor, request.id);
+        else if (key == "name")
+            name = JsonRead::text(cursor, request.name);
+        else if (key == "requestedAt")
+            requestedAt = JsonRead::text(cursor, request.requestedAt);
+        else if (key == "askedAgain")
+            askedAgain = JsonRead::boolean(cursor, request.askedAgain);
+        else
+            cursor.skip();
+    });
+    if (!object || !required(id) || !required(name) || !required(requestedAt) || !optional(askedAgain))
         return std::nullopt;
     return request;
 }
 
-std::optional<LineupSnapshot::LivePitch> LineupSnapshot::LivePitch::read(const QJsonValue& value)
+std::optional<LineupSnapshot::LivePitch> LineupSnapshot::LivePitch::read(JsonCursor& cursor)
 {
     static constexpr std::array screens{"own"_L1, "connected"_L1, "lost"_L1};
     static constexpr std::array legs{"none"_L1, "up"_L1, "ended"_L1, "lost"_L1};
     // The leg a screen implies when the service sends none we can read.
     static constexpr std::array fallbackLegs{Leg::none, Leg::up, Leg::ended};
-    if (!value.isObject())
-        return std::nullopt;
-    const auto object = value.toObject();
     LivePitch live;
-    if (!JsonRead::text(object, "presenterId"_L1, live.presenterId) ||
-        !JsonRead::text(object, "startedAt"_L1, live.startedAt) ||
-        !JsonRead::enumeration(object.value("screen"_L1), screens, live.screen))
+    Slot presenterId{}, startedAt{}, screen{}, leg{};
+    const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
+        if (key == "presenterId")
+            presenterId = JsonRead::text(cursor, live.presenterId);
+        else if (key == "startedAt")
+            startedAt = JsonRead::text(cursor, live.startedAt);
+        else if (key == "screen")
+            screen = JsonRead::enumeration(cursor, screens, live.screen);
+        else if (key == "leg")
+            leg = JsonRead::enumeration(cursor, legs, live.leg);
+        else
+            cursor.skip();
+    });
+    if (!object || !required(presenterId) || !required(startedAt) || !required(screen))
         return std::nullopt;
-    if (!JsonRead::enumeration(object.value("leg"_L1), legs, live.leg))
+    if (!required(leg))
         live.leg = fallbackLegs[static_cast<std::size_t>(live.screen)];
     return live;
 }
 
-std::optional<LineupSnapshot::Remote> LineupSnapshot::Remote::read(const QJsonValue& value)
+std::optional<LineupSnapshot::Remote> LineupSnapshot::Remote::read(JsonCursor& cursor)
 {
     static constexpr std::array statuses{"asked"_L1, "approved"_L1};
-    if (!value.isObject())
-        return std::nullopt;
-    const auto object = value.toObject();
     Remote remote;
-    if (!JsonRead::text(object, "id"_L1, remote.id) || !JsonRead::text(object, "label"_L1, remote.label) ||
-        !JsonRead::text(object, "code"_L1, remote.code) ||
-        !JsonRead::enumeration(object.value("status"_L1), statuses, remote.status) ||
-        !JsonRead::boolean(object, "connected"_L1, remote.connected))
+    Slot id{}, label{}, code{}, status{}, connected{};
+    const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
+        if (key == "id")
+            id = JsonRead::text(cursor, remote.id);
+        else if (key == "label")
+            label = JsonRead::text(cursor, remote.label);
+        else if (key == "code")
+            code = JsonRead::text(cursor, remote.code);
+        else if (key == "status")
+            status = JsonRead::enumeration(cursor, statuses, remote.status);
+        else if (key == "connected")
+            connected = JsonRead::boolean(cursor, remote.connected);
+        else
+            cursor.skip();
+    });
+    if (!object || !required(id) || !required(label) || !required(code) || !required(status) ||
+        !required(connected))
         return std::nullopt;
     return remote;
 }
 
-std::optional<LineupSnapshot> LineupSnapshot::read(const QJsonValue& value)
+std::optional<LineupSnapshot> LineupSnapshot::read(QByteArrayView json)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const auto object = value.toObject();
+    JsonCursor cursor(json);
     LineupSnapshot snapshot;
-    const auto event = object.value("event"_L1);
-    if (!event.isUndefined() && !event.isNull()) {
-        snapshot.event = EventWire::read(event);
-        if (!snapshot.event)
-            return std::nullopt;
-    }
-    if (!list(object, "presenters"_L1, true, snapshot.presenters) ||
-        !list(object, "requests"_L1, false, snapshot.requests) ||
-        !list(object, "dismissed"_L1, false, snapshot.dismissed) ||
-        !list(object, "remotes"_L1, false, snapshot.remotes))
+    Slot presenters{}, requests{}, dismissed{}, remotes{};
+    bool partsReadable = true;
+    const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
+        if (key == "event" || key == "live") {
+            const bool isEvent = key == "event";
+            if (cursor.peek() == JsonCursor::Kind::null) {
+                cursor.skip();
+                isEvent ? snapshot.event.reset() : snapshot.live.reset();
+            } else if (isEvent) {
+                snapshot.event = EventWire::read(cursor);
+                partsReadable &= snapshot.event.has_value();
+            } else {
+                snapshot.live = LivePitch::read(cursor);
+                partsReadable &= snapshot.live.has_value();
+            }
+        } else if (key == "presenters") {
+            presenters = list(cursor, snapshot.presenters);
+        } else if (key == "requests") {
+            requests = list(cursor, snapshot.requests);
+        } else if (key == "dismissed") {
+            dismissed = list(cursor, snapshot.dismissed);
+        } else if (key == "remotes") {
+            remotes = list(cursor, snapshot.remotes);
+        } else {
+            cursor.skip();
+        }
+    });
+    if (!object || !cursor.finished() || !partsReadable || !required(presenters) || !optional(requests) ||
+        !optional(dismissed) || !optional(remotes))
         return std::nullopt;
-    const auto live = object.value("live"_L1);
-    if (!live.isUndefined() && !live.isNull()) {
-        snapshot.live = LivePitch::read(live);
-        if (!snapshot.live)
-            return std::nullopt;
-    }
     return snapshot;
-}
-
-std::optional<LineupSnapshot> LineupSnapshot::read(const QByteArray& json)
-{
-    QJsonParseError error;
-    const auto document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return read(QJsonValue(document.object()));
 }
 
 size_t qHash(const LineupSnapshot::Presenter& presenter, size_t seed)

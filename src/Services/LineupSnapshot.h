@@ -3,7 +3,6 @@
 #include "Services/EventWire.h"
 
 #include <QByteArray>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -16,8 +15,7 @@ struct LineupSnapshot
 {
     struct Presenter
     {
-        enum class Status
-        {
+        enum class Status {
             invited,
             joined,
             ready,
@@ -31,7 +29,7 @@ struct LineupSnapshot
         QString link;
 
         friend bool operator==(const Presenter&, const Presenter&) = default;
-        static std::optional<Presenter> read(const QJsonValue& value);
+        static std::optional<Presenter> read(JsonCursor& cursor);
     };
 
     // An audience member's request to present, open or dismissed.
@@ -43,20 +41,18 @@ struct LineupSnapshot
         std::optional<bool> askedAgain;
 
         friend bool operator==(const Request&, const Request&) = default;
-        static std::optional<Request> read(const QJsonValue& value);
+        static std::optional<Request> read(JsonCursor& cursor);
     };
 
     // The act on stage now.
     struct LivePitch
     {
-        enum class Screen
-        {
+        enum class Screen {
             own,
             connected,
             lost,
         };
-        enum class Leg
-        {
+        enum class Leg {
             none,
             up,
             ended,
@@ -68,14 +64,13 @@ struct LineupSnapshot
         Leg leg = Leg::none;
 
         friend bool operator==(const LivePitch&, const LivePitch&) = default;
-        static std::optional<LivePitch> read(const QJsonValue& value);
+        static std::optional<LivePitch> read(JsonCursor& cursor);
     };
 
     // A phone that asks for or holds the remote controls.
     struct Remote
     {
-        enum class Status
-        {
+        enum class Status {
             asked,
             approved,
         };
@@ -86,7 +81,7 @@ struct LineupSnapshot
         bool connected = false;
 
         friend bool operator==(const Remote&, const Remote&) = default;
-        static std::optional<Remote> read(const QJsonValue& value);
+        static std::optional<Remote> read(JsonCursor& cursor);
     };
 
     std::optional<EventWire> event;
@@ -98,10 +93,10 @@ struct LineupSnapshot
 
     friend bool operator==(const LineupSnapshot&, const LineupSnapshot&) = default;
 
-    // A damaged list element is dropped; a damaged event or live act, or no presenters array, fails the whole.
-    static std::optional<LineupSnapshot> read(const QJsonValue& value);
-    // The same from the bytes of a frame; other keys of the frame (its "type") are ignored.
-    static std::optional<LineupSnapshot> read(const QByteArray& json);
+    // From the bytes of a frame, keys matched exactly. A damaged list element is dropped; a damaged event or
+    // live act, a list of the wrong kind, no presenters array or bytes that are not one JSON object fail the
+    // whole. Other keys of the frame (its "type") are ignored.
+    static std::optional<LineupSnapshot> read(QByteArrayView json);
 };
 
 size_t qHash(const LineupSnapshot::Presenter& presenter, size_t seed = 0);

@@ -1,16 +1,18 @@
 #include "Services/RemoteInvite.h"
 
 #include "Services/JsonRead.h"
+#include "Services/ReplyDecoder.h"
 
 namespace Zadizo {
 
 using namespace Qt::StringLiterals;
 
-std::optional<RemoteInvite> RemoteInvite::read(const QJsonValue& value)
+std::optional<RemoteInvite> RemoteInvite::read(QByteArrayView body)
 {
-    if (!value.isObject())
+    const auto reply = ReplyDecoder::decode(body.toByteArray());
+    if (!reply || !reply->isObject())
         return std::nullopt;
-    const auto object = value.toObject();
+    const auto object = reply->toObject();
     RemoteInvite invite;
     if (!JsonRead::text(object, "id"_L1, invite.id) || !JsonRead::text(object, "url"_L1, invite.url) ||
         !JsonRead::text(object, "expiresAt"_L1, invite.expiresAt))

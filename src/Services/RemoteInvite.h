@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QJsonValue>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -16,8 +16,8 @@ struct RemoteInvite
 
     friend bool operator==(const RemoteInvite&, const RemoteInvite&) = default;
 
-    // From a reply whose keys were already turned into camel case.
-    static std::optional<RemoteInvite> read(const QJsonValue& value);
+    // From a reply body; expires_at serves as expiresAt.
+    static std::optional<RemoteInvite> read(QByteArrayView body);
 };
 
 } // namespace Zadizo

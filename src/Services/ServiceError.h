@@ -40,10 +40,9 @@ struct InvalidRequest
     friend bool operator==(const InvalidRequest&, const InvalidRequest&) = default;
 };
 
-using ServiceError =
-    std::variant<APIError, TransportFailure, Cancelled, DecodingFailure, InvalidRequest, InviteRefusal, DeviceAuthError>;
+using ServiceError = std::variant<APIError, TransportFailure, Cancelled, DecodingFailure, InvalidRequest,
+                                  InviteRefusal, DeviceAuthError>;
 
-template<class T>
-using ServiceResult = Result<T, ServiceError>;
+template<class T> using ServiceResult = Result<T, ServiceError>;
 
 } // namespace Zadizo

@@ -10,8 +10,7 @@
 namespace Zadizo::Test {
 
 // The failure of a result when it is of kind E.
-template<class E, class T>
-std::optional<E> failureOf(const std::optional<ServiceResult<T>>& result)
+template<class E, class T> std::optional<E> failureOf(const std::optional<ServiceResult<T>>& result)
 {
     if (!result || result->ok())
         return std::nullopt;

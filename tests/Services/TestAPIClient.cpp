@@ -3,9 +3,9 @@
 #include "ServiceChecks.h"
 #include "Services/APIClient.h"
 
-#include <QJsonObject>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,7 +37,8 @@ void TestAPIClient::headersOnlyWhereDue()
     const APIClient api(server.url());
 
     QVERIFY(awaitTask(api.raw("/v3/me", Method::get, std::nullopt, "tok en")));
-    QVERIFY(awaitTask(api.raw("/api/auth/device/code", Method::post, QJsonObject{{"client_id", "c"}}, std::nullopt)));
+    QVERIFY(awaitTask(
+        api.raw("/api/auth/device/code", Method::post, QJsonObject{{"client_id", "c"}}, std::nullopt)));
     QVERIFY(awaitTask(api.raw("/v3/host/end", Method::post, std::nullopt, "t")));
     QVERIFY(awaitTask(api.raw("/v3/host/presenters/x", Method::delete_, std::nullopt, "t")));
     QCOMPARE(server.requests().size(), 4);
@@ -65,7 +66,8 @@ void TestAPIClient::statusPassesThrough_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     for (int status : {200, 201, 204, 400, 401, 404, 409, 500, 503})
-        QTest::addRow("%d", status) << status << (status == 204 ? QByteArray() : QByteArray(R"({"error":"x"})"));
+        QTest::addRow("%d", status) << status
+                                    << (status == 204 ? QByteArray() : QByteArray(R"({"error":"x"})"));
     QTest::newRow("200 empty") << 200 << QByteArray();
 }
 
@@ -102,7 +104,8 @@ void TestAPIClient::failureKinds()
     // A peer that speaks something else ends in a transport failure, never in a status.
     ScriptedServer notHttp;
     notHttp.setDefault(ScriptedReply::rawBytes("SSH-2.0-OpenSSH_9.2\r\n\r\n"));
-    const auto garbage = awaitTask(APIClient(notHttp.url()).raw("/v3/me", Method::get, std::nullopt, std::nullopt));
+    const auto garbage =
+        awaitTask(APIClient(notHttp.url()).raw("/v3/me", Method::get, std::nullopt, std::nullopt));
     QVERIFY(failureOf<TransportFailure>(garbage));
     // A reply that is no HTTP response at all.
     QTemporaryDir dir;
@@ -111,15 +114,15 @@ void TestAPIClient::failureKinds()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("{}");
     file.close();
-    const auto local = awaitTask(APIClient(QUrl::fromLocalFile(dir.path())).raw("/v3/me", Method::get, std::nullopt,
-                                                                               std::nullopt));
+    const auto local = awaitTask(
+        APIClient(QUrl::fromLocalFile(dir.path())).raw("/v3/me", Method::get, std::nullopt, std::nullopt));
     QCOMPARE(failureOf<APIError>(local), std::optional(APIError::transport()));
     const auto dropped = awaitTask(api.raw("/drop", Method::get, std::nullopt, std::nullopt));
     QCOMPARE(failureOf<TransportFailure>(dropped).value().error, QNetworkReply::RemoteHostClosedError);
 
     // The idle limit counts from the last data moved, and a late reply under a generous limit still arrives.
-    const auto slow = awaitTask(APIClient(server.url(), Clock::system(), 2s).raw("/slow", Method::get,
-                                                                                 std::nullopt, std::nullopt));
+    const auto slow = awaitTask(
+        APIClient(server.url(), Clock::system(), 2s).raw("/slow", Method::get, std::nullopt, std::nullopt));
     QVERIFY(slow && slow->ok());
 }
 
@@ -139,7 +142,8 @@ void TestAPIClient::cancelAbortsAtOnce()
     QVERIFY(failureOf<Cancelled>(result));
 
     // Already cancelled: nothing is sent.
-    QVERIFY(failureOf<Cancelled>(awaitTask(api.raw("/v3/me", Method::get, std::nullopt, "t", cancel.token()))));
+    QVERIFY(
+        failureOf<Cancelled>(awaitTask(api.raw("/v3/me", Method::get, std::nullopt, "t", cancel.token()))));
     QCOMPARE(server.requests().size(), 1);
 }
 
@@ -174,15 +178,24 @@ void TestAPIClient::pathsAndSegments_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("segment"); // empty: refused
-    QTest::newRow("ordinary") << "p_1-A.b~c" << "p_1-A.b~c";
-    QTest::newRow("slash") << "../../event/end" << "..%2F..%2Fevent%2Fend";
-    QTest::newRow("query and fragment") << "a?b#c" << "a%3Fb%23c";
-    QTest::newRow("percent") << "a%2Fb" << "a%252Fb";
-    QTest::newRow("space and non-ASCII") << "a b\u00e9" << "a%20b%C3%A9";
-    QTest::newRow("three dots") << "..." << "...";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("dot") << "." << "";
-    QTest::newRow("dot dot") << ".." << "";
+    QTest::newRow("ordinary") << "p_1-A.b~c"
+                              << "p_1-A.b~c";
+    QTest::newRow("slash") << "../../event/end"
+                           << "..%2F..%2Fevent%2Fend";
+    QTest::newRow("query and fragment") << "a?b#c"
+                                        << "a%3Fb%23c";
+    QTest::newRow("percent") << "a%2Fb"
+                             << "a%252Fb";
+    QTest::newRow("space and non-ASCII") << "a b\u00e9"
+                                         << "a%20b%C3%A9";
+    QTest::newRow("three dots") << "..."
+                                << "...";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("dot") << "."
+                         << "";
+    QTest::newRow("dot dot") << ".."
+                             << "";
 }
 
 void TestAPIClient::pathsAndSegments()

@@ -1,6 +1,4 @@
-#include "Services/LineupAPIService.h"
 #include "Services/LineupSnapshot.h"
-#include "Services/ReplyDecoder.h"
 
 #include <QTest>
 
@@ -68,7 +66,8 @@ LineupSnapshot::Remote remote(QString id)
 
 } // namespace
 
-// Socket frames are read with keys exactly as written; a damaged list element goes, anything else fails the frame.
+// Socket frames are read with keys exactly as written; a damaged list element goes, anything else fails the
+// frame.
 class TestLineupSnapshot : public QObject
 {
     Q_OBJECT
@@ -89,7 +88,8 @@ void TestLineupSnapshot::readsFrames_data()
     const auto p1 = presenter("p1", Presenter::Status::ready, "L1");
     const auto frame = [](const QByteArray& rest) { return R"({"type":"lineup.snapshot",)" + rest + "}"; };
 
-    QTest::newRow("only an empty presenters list") << frame(R"("presenters":[])") << std::optional(Snapshot{});
+    QTest::newRow("only an empty presenters list")
+        << frame(R"("presenters":[])") << std::optional(Snapshot{});
     QTest::newRow("no presenters") << frame(R"("requests":[])") << unreadable;
     QTest::newRow("presenters null") << frame(R"("presenters":null)") << unreadable;
     QTest::newRow("presenters an object") << frame(R"("presenters":{})") << unreadable;
@@ -103,14 +103,15 @@ void TestLineupSnapshot::readsFrames_data()
     QTest::newRow("remotes false") << frame(R"("presenters":[],"remotes":false)") << unreadable;
 
     QTest::newRow("damaged presenters dropped")
-        << frame(R"("presenters":[{"id":"p0","status":"ready"},)" + presenterP1 +
-                 R"(,{"id":"p2","status":"gone","link":"L2"},{"id":"p3","status":"ready","link":"L3","email":7},
+        << frame(
+               R"("presenters":[{"id":"p0","status":"ready"},)" + presenterP1 +
+               R"(,{"id":"p2","status":"gone","link":"L2"},{"id":"p3","status":"ready","link":"L3","email":7},
                  "p4",null,{"id":5,"status":"ready","link":"L5"}])")
         << std::optional(withPresenters({p1}));
-    QTest::newRow("presenter with email and name") << frame(
-        R"("presenters":[{"id":"p1","email":"a@b","name":"Ada","status":"done","link":"L1","extra":1}])")
-                                                  << std::optional(withPresenters({Presenter{
-                                                         "p1", "a@b", "Ada", Presenter::Status::done, "L1"}}));
+    QTest::newRow("presenter with email and name")
+        << frame(
+               R"("presenters":[{"id":"p1","email":"a@b","name":"Ada","status":"done","link":"L1","extra":1}])")
+        << std::optional(withPresenters({Presenter{"p1", "a@b", "Ada", Presenter::Status::done, "L1"}}));
     QTest::newRow("status letter case counts")
         << frame(R"("presenters":[{"id":"p1","status":"Ready","link":"L1"}])") << std::optional(Snapshot{});
 
@@ -126,31 +127,31 @@ void TestLineupSnapshot::readsFrames_data()
     Snapshot requests;
     requests.requests = {request("q2", std::nullopt), request("q3", std::nullopt), request("q4", true)};
     requests.dismissed = {request("d1", false)};
-    QTest::newRow("askedAgain of the wrong kind drops the request")
-        << frame(R"("presenters":[],"requests":[
+    QTest::newRow("askedAgain of the wrong kind drops the request") << frame(R"("presenters":[],"requests":[
                  {"id":"q1","name":"Ada","requestedAt":"2025-03-01T20:01:00Z","askedAgain":"yes"},
                  {"id":"q2","name":"Ada","requestedAt":"2025-03-01T20:01:00Z"},
                  {"id":"q3","name":"Ada","requestedAt":"2025-03-01T20:01:00Z","askedAgain":null},
                  {"id":"q4","name":"Ada","requestedAt":"2025-03-01T20:01:00Z","askedAgain":true},
                  {"id":"q5","name":"Ada"}],
                  "dismissed":[{"id":"d1","name":"Ada","requestedAt":"2025-03-01T20:01:00Z","askedAgain":false}])")
-        << std::optional(requests);
+                                                                    << std::optional(requests);
 
     const auto live = [&](const QByteArray& fields) {
-        return frame(R"("presenters":[],"live":{"presenterId":"p1","startedAt":"2025-03-01T20:05:00Z",)" + fields +
-                     "}");
+        return frame(R"("presenters":[],"live":{"presenterId":"p1","startedAt":"2025-03-01T20:05:00Z",)" +
+                     fields + "}");
     };
     using S = Live::Screen;
     using L = Live::Leg;
-    QTest::newRow("unknown leg falls back: connected") << live(R"("screen":"connected","leg":"sideways")")
-                                                       << std::optional(withLive(S::connected, L::up));
-    QTest::newRow("no leg: lost gives ended") << live(R"("screen":"lost")") << std::optional(withLive(S::lost, L::ended));
-    QTest::newRow("leg null: own gives none") << live(R"("screen":"own","leg":null)")
-                                              << std::optional(withLive(S::own, L::none));
-    QTest::newRow("leg a number falls back") << live(R"("screen":"own","leg":3)")
-                                             << std::optional(withLive(S::own, L::none));
-    QTest::newRow("leg in another letter case falls back") << live(R"("screen":"connected","leg":"Lost")")
-                                                           << std::optional(withLive(S::connected, L::up));
+    QTest::newRow("unknown leg falls back: connected")
+        << live(R"("screen":"connected","leg":"sideways")") << std::optional(withLive(S::connected, L::up));
+    QTest::newRow("no leg: lost gives ended")
+        << live(R"("screen":"lost")") << std::optional(withLive(S::lost, L::ended));
+    QTest::newRow("leg null: own gives none")
+        << live(R"("screen":"own","leg":null)") << std::optional(withLive(S::own, L::none));
+    QTest::newRow("leg a number falls back")
+        << live(R"("screen":"own","leg":3)") << std::optional(withLive(S::own, L::none));
+    QTest::newRow("leg in another letter case falls back")
+        << live(R"("screen":"connected","leg":"Lost")") << std::optional(withLive(S::connected, L::up));
     QTest::newRow("known leg taken") << live(R"("screen":"connected","leg":"lost")")
                                      << std::optional(withLive(S::connected, L::lost));
     QTest::newRow("unknown screen") << live(R"("screen":"gone","leg":"up")") << unreadable;
@@ -159,13 +160,14 @@ void TestLineupSnapshot::readsFrames_data()
 
     Snapshot withEvent;
     withEvent.event = night();
-    QTest::newRow("event in camel case") << frame(R"("presenters":[],"event":)" + eventCamel)
-                                         << std::optional(withEvent);
+    QTest::newRow("event in camel case")
+        << frame(R"("presenters":[],"event":)" + eventCamel) << std::optional(withEvent);
     QTest::newRow("event in snake case") << frame(R"("presenters":[],"event":)" + eventSnake) << unreadable;
     auto oddTime = withEvent;
     oddTime.event->launchedAt = "soon";
     QTest::newRow("launchedAt any text")
-        << frame(R"("presenters":[],"event":)" + QByteArray(eventCamel).replace("2025-03-01T20:00:00.000Z", "soon"))
+        << frame(R"("presenters":[],"event":)" +
+                 QByteArray(eventCamel).replace("2025-03-01T20:00:00.000Z", "soon"))
         << std::optional(oddTime);
     QTest::newRow("launchedAt a number")
         << frame(R"("presenters":[],"event":)" +
@@ -206,9 +208,7 @@ void TestLineupSnapshot::eventsReplyAcceptsBothKeyCases()
 {
     QFETCH(QByteArray, reply);
     QFETCH(std::optional<QList<EventWire>>, expected);
-    const auto json = ReplyDecoder::decode(reply);
-    QVERIFY(json);
-    QCOMPARE(LineupAPIService::readEvents(*json), expected);
+    QCOMPARE(EventWire::readEventsReply(reply), expected);
 }
 
 void TestLineupSnapshot::equalityCoversEveryField()

@@ -48,9 +48,11 @@ void TestReplyDecoder::camelCaseKeys()
 
 void TestReplyDecoder::convertsEveryObjectKeyNotValues()
 {
-    const auto decoded = ReplyDecoder::decode(R"({"events":[{"join_code":"a_b","nested":{"ends_by":null}}]})");
+    const auto decoded =
+        ReplyDecoder::decode(R"({"events":[{"join_code":"a_b","nested":{"ends_by":null}}]})");
     QVERIFY(decoded);
-    const auto expected = QJsonDocument::fromJson(R"({"events":[{"joinCode":"a_b","nested":{"endsBy":null}}]})");
+    const auto expected =
+        QJsonDocument::fromJson(R"({"events":[{"joinCode":"a_b","nested":{"endsBy":null}}]})");
     QCOMPARE(decoded->toObject(), expected.object());
     QString error;
     QVERIFY(!ReplyDecoder::decode("<html>", &error));

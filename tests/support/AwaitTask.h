@@ -16,7 +16,8 @@ template<class T>
 std::optional<T> awaitTask(Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     auto result = std::make_shared<std::optional<T>>();
-    spawn([task = std::move(task), result]() mutable -> Task<> { result->emplace(co_await std::move(task)); });
+    spawn(
+        [task = std::move(task), result]() mutable -> Task<> { result->emplace(co_await std::move(task)); });
     QDeadlineTimer deadline(timeout);
     while (!*result && !deadline.hasExpired())
         QTest::qWait(1);

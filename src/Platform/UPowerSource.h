@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Platform/PowerSource.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QThreadPool>
+#include <QVariantMap>
+
+#include <chrono>
+
+class QDBusServiceWatcher;
+
+namespace Zadizo {
+
+// UPower on the system bus. The first read asks UPower directly, bounded by the call timeout; after that
+// reads answer from a copy that a background refresh renews whenever UPower reports a change or comes and
+// goes.
+class UPowerSource final : public QObject, public PowerSource
+{
+    Q_OBJECT
+public:
+    explicit UPowerSource(QDBusConnection bus = QDBusConnection::systemBus(),
+                          std::chrono::milliseconds callTimeout = std::chrono::milliseconds(500),
+                          QObject* parent = nullptr);
+    ~UPowerSource() override;
+
+    PowerReading read() override;
+
+    // One query of UPower on the calling thread; the whole query gives up after timeout.
+    static PowerReading query(const QDBusConnection& bus, std::chrono::milliseconds timeout);
+
+Q_SIGNALS:
+    // The copy changed after a refresh.
+    void changed();
+
+private Q_SLOTS:
+    void onPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                             const QStringList& invalidated);
+    void onDeviceListChanged();
+
+private:
+    void scheduleRefresh();
+    void applyRefresh(PowerReading reading);
+
+    QDBusConnection m_bus;
+    std::chrono::milliseconds m_timeout;
+    QDBusServiceWatcher* m_watcher = nullptr;
+    QThreadPool m_pool;
+    PowerReading m_reading;
+    bool m_primed = false;
+    bool m_refreshing = false;
+    // A change came while a refresh ran: that refresh may have missed it.
+    bool m_refreshAgain = false;
+};
+
+} // namespace Zadizo

@@ -1,0 +1,161 @@
+#include "Platform/UPowerSource.h"
+#include "PrivateBus.h"
+
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Zadizo;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.UPower");
+const QString kPath = QStringLiteral("/org/freedesktop/UPower");
+const QString kInterface = QStringLiteral("org.freedesktop.UPower");
+const QString kMock = QStringLiteral("org.freedesktop.DBus.Mock");
+
+// Drives the UPower mock as the hardware would. Plain messages: interfaces would cache introspection per bus.
+class UPowerMock
+{
+public:
+    explicit UPowerMock(const QDBusConnection& bus) : m_bus(bus) {}
+
+    void setDaemon(const QString& name, bool value)
+    {
+        call(kPath, "org.freedesktop.DBus.Properties", "Set",
+             {kInterface, name, QVariant::fromValue(QDBusVariant(value))});
+    }
+    // A line-power device; dbusmock leaves out its Type, which real ones carry.
+    QString addLinePower(const QString& name, bool online)
+    {
+        const QDBusMessage reply = call(kPath, kMock, "AddAC", {name, "AC adapter"});
+        if (reply.arguments().isEmpty())
+            return {};
+        const QString path = reply.arguments().first().toString();
+        call(path, kMock, "AddProperty",
+             {"org.freedesktop.UPower.Device", "Type", QVariant::fromValue(uint(1))});
+        setOnline(path, online);
+        return path;
+    }
+    void setOnline(const QString& device, bool online)
+    {
+        call(kPath, kMock, "SetDeviceProperties",
+             {QVariant::fromValue(QDBusObjectPath(device)), QVariantMap{{"Online", online}}});
+    }
+    void removeDevice(const QString& device)
+    {
+        call(kPath, kMock, "RemoveDevice", {QVariant::fromValue(QDBusObjectPath(device))});
+    }
+
+private:
+    QDBusMessage call(const QString& path, const QString& interface, const QString& method,
+                      const QVariantList& args)
+    {
+        auto message = QDBusMessage::createMethodCall(kService, path, interface, method);
+        message.setArguments(args);
+        const QDBusMessage reply = m_bus.call(message);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            qWarning("%s: %s", qPrintable(method), qPrintable(reply.errorMessage()));
+        return reply;
+    }
+
+    QDBusConnection m_bus;
+};
+
+} // namespace
+
+class TestUPowerSource : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void readsPowerAndLid_data()
+    {
+        QTest::addColumn<bool>("onBattery");
+        QTest::addColumn<bool>("lidPresent");
+        QTest::addColumn<bool>("lidClosed");
+        QTest::addColumn<QList<bool>>("linePower");
+        QTest::addColumn<PowerReading>("expected");
+
+        QTest::newRow("battery, lid open")
+            << true << true << false << QList<bool>{} << PowerReading{false, false};
+        QTest::newRow("power, lid closed")
+            << false << true << true << QList<bool>{} << PowerReading{true, true};
+        QTest::newRow("no lid") << false << false << true << QList<bool>{}
+                                << PowerReading{true, std::nullopt};
+        QTest::newRow("battery, adapter unplugged")
+            << true << true << false << QList<bool>{false} << PowerReading{false, false};
+        QTest::newRow("battery flag, one adapter online")
+            << true << true << true << QList<bool>{false, true} << PowerReading{true, true};
+        QTest::newRow("adapter plugged")
+            << false << true << false << QList<bool>{true} << PowerReading{true, false};
+    }
+    void readsPowerAndLid()
+    {
+        QFETCH(bool, onBattery);
+        QFETCH(bool, lidPresent);
+        QFETCH(bool, lidClosed);
+        QFETCH(QList<bool>, linePower);
+        QFETCH(PowerReading, expected);
+
+        Test::PrivateBus bus;
+        QVERIFY(bus.isRunning());
+        QVERIFY(bus.startMock("upower", kService));
+        UPowerMock mock(bus.connection());
+        mock.setDaemon("OnBattery", onBattery);
+        mock.setDaemon("LidIsPresent", lidPresent);
+        mock.setDaemon("LidIsClosed", lidClosed);
+        for (int i = 0; i < linePower.size(); ++i)
+            QVERIFY(!mock.addLinePower(QString("ac%1").arg(i), linePower[i]).isEmpty());
+
+        UPowerSource source(bus.connection());
+        QCOMPARE(source.read(), expected);
+        QCOMPARE(UPowerSource::query(bus.connection(), 1s), expected);
+    }
+
+    void followsChanges()
+    {
+        Test::PrivateBus bus;
+        QVERIFY(bus.isRunning());
+        QVERIFY(bus.startMock("upower", kService, R"({"OnBattery": true, "LidIsClosed": false})"));
+        UPowerMock mock(bus.connection());
+        UPowerSource source(bus.connection());
+        QCOMPARE(source.read(), (PowerReading{false, false}));
+
+        mock.setDaemon("LidIsClosed", true);
+        QTRY_COMPARE(source.read(), (PowerReading{false, true}));
+        const QString adapter = mock.addLinePower("ac", true);
+        QTRY_COMPARE(source.read(), (PowerReading{true, true}));
+        mock.setOnline(adapter, false);
+        QTRY_COMPARE(source.read(), (PowerReading{false, true}));
+        mock.setOnline(adapter, true);
+        QTRY_COMPARE(source.read(), (PowerReading{true, true}));
+        mock.removeDevice(adapter);
+        QTRY_COMPARE(source.read(), (PowerReading{false, true}));
+
+        // UPower going away and coming back.
+        bus.stopMocks();
+        QTRY_COMPARE(source.read(), PowerReading{});
+        QVERIFY(bus.startMock("upower", kService, R"({"OnBattery": false, "LidIsPresent": false})"));
+        QTRY_COMPARE(source.read(), (PowerReading{true, std::nullopt}));
+    }
+
+    void withoutUPowerNothingIsKnownAtOnce()
+    {
+        Test::PrivateBus bus;
+        QVERIFY(bus.isRunning());
+        // A generous bound: what matters is not waiting out the bus's 25-second default.
+        QElapsedTimer timer;
+        timer.start();
+        UPowerSource source(bus.connection(), 500ms);
+        QCOMPARE(source.read(), PowerReading{});
+        QCOMPARE(source.read(), PowerReading{});
+        QCOMPARE_LT(timer.elapsed(), 5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUPowerSource)
+#include "TestUPowerSource.moc"

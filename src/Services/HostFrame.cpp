@@ -12,7 +12,7 @@ std::optional<HostFrame> HostFrame::read(const QString& text)
     std::optional<QString> type;
     const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
         QString value;
-        if (key != "type")
+        if (!JsonRead::is(key, "type"))
             cursor.skip();
         else if (cursor.readString(value))
             type = std::move(value);

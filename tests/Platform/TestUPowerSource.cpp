@@ -155,6 +155,26 @@ private Q_SLOTS:
         QCOMPARE(source.read(), PowerReading{});
         QCOMPARE_LT(timer.elapsed(), 5000);
     }
+
+    void hungUPowerIsGivenUpAfterTheCallTimeout()
+    {
+        Test::PrivateBus bus;
+        QVERIFY(bus.isRunning());
+        // The name is taken by an object of this very thread, which cannot answer while the read blocks it.
+        auto standIn = QDBusConnection::connectToBus(bus.address(), "stand-in");
+        QObject object;
+        QVERIFY(standIn.registerObject(kPath, &object, QDBusConnection::ExportAllProperties));
+        QVERIFY(standIn.registerService(kService));
+
+        QElapsedTimer timer;
+        timer.start();
+        UPowerSource source(bus.connection(), 300ms);
+        QCOMPARE(source.read(), PowerReading{});
+        QCOMPARE_LT(timer.elapsed(), 3000);
+        QCOMPARE_GE(timer.elapsed(), 250);
+        standIn.unregisterService(kService);
+        QDBusConnection::disconnectFromBus("stand-in");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUPowerSource)

@@ -21,16 +21,18 @@ class TestDeviceSignIn : public QObject
 
     ServerProcess m_server;
 
-    QJsonObject newCode()
+    QJsonObject newCode() { return newCode(m_server); }
+    static QJsonObject newCode(ServerProcess& server)
     {
-        const auto r = m_server.post("/api/auth/device/code", {{"client_id", kClient}});
+        const auto r = server.post("/api/auth/device/code", {{"client_id", kClient}});
         return r.status == 200 ? r.json : QJsonObject();
     }
-    ServerProcess::Reply poll(const QJsonObject& code)
+    ServerProcess::Reply poll(const QJsonObject& code) { return poll(m_server, code); }
+    static ServerProcess::Reply poll(ServerProcess& server, const QJsonObject& code)
     {
-        return m_server.post("/api/auth/device/token", {{"grant_type", kGrant},
-                                                        {"device_code", code["device_code"].toString()},
-                                                        {"client_id", kClient}});
+        return server.post("/api/auth/device/token", {{"grant_type", kGrant},
+                                                      {"device_code", code["device_code"].toString()},
+                                                      {"client_id", kClient}});
     }
 
 private Q_SLOTS:
@@ -38,7 +40,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_server.addHost("ann@example.org", "Ann Host", "correct horse"));
         QVERIFY(m_server.addHost("bob@example.org", "Bob Host", "battery staple"));
-        QVERIFY(m_server.start({"--device-interval", "1", "--device-expiry", "3"}));
+        // Codes outlive a slow machine here: the slow password hashing must not expire them mid-test.
+        QVERIFY(m_server.start({"--device-interval", "1", "--device-expiry", "120"}));
     }
 
     void approvedCodeGrantsOneTokenThatOpensTheService()
@@ -46,7 +49,7 @@ private Q_SLOTS:
         const QJsonObject code = newCode();
         QVERIFY(!code["device_code"].toString().isEmpty());
         QCOMPARE(code["interval"].toInt(), 1);
-        QCOMPARE(code["expires_in"].toInt(), 3);
+        QCOMPARE(code["expires_in"].toInt(), 120);
         const QUrl page(code["verification_uri_complete"].toString());
         QCOMPARE(page.path(), QStringLiteral("/device"));
         QCOMPARE(QUrlQuery(page).queryItemValue("code"), code["user_code"].toString());
@@ -132,11 +135,14 @@ private Q_SLOTS:
                 .toString(),
             QStringLiteral("already_decided"));
 
-        const QJsonObject expired = newCode();
-        QTest::qWait(3100);
-        QCOMPARE(poll(expired).json["error"].toString(), QStringLiteral("expired_token"));
+        ServerProcess shortLived;
+        QVERIFY(shortLived.addHost("ann@example.org", "Ann Host", "correct horse"));
+        QVERIFY(shortLived.start({"--device-interval", "1", "--device-expiry", "2"}));
+        const QJsonObject expired = newCode(shortLived);
+        QTest::qWait(2100);
+        QCOMPARE(poll(shortLived, expired).json["error"].toString(), QStringLiteral("expired_token"));
         QCOMPARE(
-            m_server.decide(expired["user_code"].toString(), "ann@example.org", "correct horse", "approve")
+            shortLived.decide(expired["user_code"].toString(), "ann@example.org", "correct horse", "approve")
                 .json["error"]
                 .toString(),
             QStringLiteral("expired_code"));

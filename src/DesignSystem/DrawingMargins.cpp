@@ -1,0 +1,23 @@
+#include "DesignSystem/DrawingMargins.h"
+
+#include <QWidget>
+#include <private/qwidget_p.h>
+
+namespace Zadizo {
+
+// Qt's layout items already honour these margins (styles use them for focus rings); only the setter is
+// private. Qt counts them from the widget's edge inwards to the layout rectangle, hence the signs.
+void DrawingMargins::reserve(QWidget* widget, const QMargins& margins)
+{
+    QWidgetPrivate::get(widget)->setLayoutItemMargins(-margins.left(), -margins.top(), -margins.right(),
+                                                      -margins.bottom());
+}
+
+QMargins DrawingMargins::of(const QWidget* widget)
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    QWidgetPrivate::get(widget)->getLayoutItemMargins(&left, &top, &right, &bottom);
+    return QMargins(-left, -top, -right, -bottom);
+}
+
+} // namespace Zadizo

@@ -1,0 +1,12 @@
+#include "Platform/DesktopUrlOpener.h"
+
+#include <QDesktopServices>
+
+namespace Zadizo {
+
+bool DesktopUrlOpener::open(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace Zadizo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace Zadizo {
+
+// One of the panel's own window buttons at the left of its title strip.
+class PanelWindowButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { Close, Minimize };
+
+    static constexpr int diameter = 14;
+
+    PanelWindowButton(Kind kind, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return QSize(diameter, diameter); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    Kind m_kind;
+    bool m_hovered = false;
+};
+
+} // namespace Zadizo

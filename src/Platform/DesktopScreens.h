@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Platform/Screens.h"
+
+class QScreen;
+
+namespace Zadizo {
+
+// The screens Qt reports for the running desktop.
+class DesktopScreens : public Screens
+{
+    Q_OBJECT
+
+public:
+    explicit DesktopScreens(QObject* parent = nullptr);
+
+    QList<ScreenInfo> list() const override;
+    QString primary() const override;
+
+private:
+    void watch(QScreen* screen);
+};
+
+} // namespace Zadizo

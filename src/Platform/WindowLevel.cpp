@@ -1,0 +1,126 @@
+#include "Platform/WindowLevel.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstring>
+
+namespace Zadizo {
+
+namespace {
+
+const char* const levelProperty = "zadizoWindowLevel";
+
+// Keeps raised windows above windows of ours that are shown after them, as a level of their own would.
+class LevelKeeper : public QObject
+{
+public:
+    static LevelKeeper& instance()
+    {
+        static auto* keeper = [] {
+            auto* created = new LevelKeeper;
+            qApp->installEventFilter(created);
+            return created;
+        }();
+        return *keeper;
+    }
+
+    void set(QWidget& window, bool elevated)
+    {
+        m_elevated.removeAll(nullptr);
+        m_elevated.removeAll(&window);
+        if (elevated)
+            m_elevated.append(&window);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType() || m_elevated.isEmpty())
+            return false;
+        auto* shown = static_cast<QWidget*>(watched);
+        if (shown->isWindow() && !belongsToElevated(*shown))
+            QTimer::singleShot(0, this, [this] { raiseAll(); });
+        return false;
+    }
+
+private:
+    // Menus, tool tips and the raised windows' own dialogs and flyouts stay above them.
+    bool belongsToElevated(const QWidget& window) const
+    {
+        const Qt::WindowType type = window.windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip)
+            return true;
+        for (const QWidget* w = &window; w; w = w->parentWidget())
+            if (m_elevated.contains(w))
+                return true;
+        return false;
+    }
+
+    void raiseAll()
+    {
+        for (const QPointer<QWidget>& window : m_elevated)
+            if (window && window->isVisible())
+                window->raise();
+    }
+
+    QList<QPointer<QWidget>> m_elevated;
+};
+
+// Asks the window manager to show the window on every virtual desktop. It reads the wish when the window
+// is first mapped, so the window is created for it here.
+void showOnAllDesktops(QWidget& window)
+{
+    // Other platforms may answer for X11 too (offscreen does) without a connection of their own.
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb") || !x11->connection())
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const char name[] = "_NET_WM_DESKTOP";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    if (!atom)
+        return;
+    const uint32_t allDesktops = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                        atom->atom, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    std::free(atom);
+    xcb_flush(connection);
+}
+
+} // namespace
+
+void prepareFloatingWindow(QWidget& window)
+{
+    // A tool window stays out of the task bar and the window switcher; staying on top is what the desktop
+    // knows as _NET_WM_STATE_ABOVE. Changing flags later would hide the window, so they are fixed here.
+    window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::NoDropShadowWindowHint);
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    showOnAllDesktops(window);
+}
+
+void setWindowLevel(QWidget& window, WindowLevel level)
+{
+    // Both levels stay above other applications' windows; the raised one also goes above every window of
+    // ours stacked over it now or shown later, such as a full-screen one.
+    window.setProperty(levelProperty, static_cast<int>(level));
+    LevelKeeper::instance().set(window, level == WindowLevel::Elevated);
+    if (level == WindowLevel::Elevated && window.isVisible())
+        window.raise();
+}
+
+WindowLevel windowLevel(const QWidget& window)
+{
+    return window.property(levelProperty).toInt() == static_cast<int>(WindowLevel::Elevated)
+               ? WindowLevel::Elevated
+               : WindowLevel::Floating;
+}
+
+} // namespace Zadizo

@@ -1,0 +1,21 @@
+#pragma once
+
+class QWidget;
+
+namespace Zadizo {
+
+// How high a floating window stands: above other applications' windows, or raised above everything,
+// full-screen windows of this application included.
+enum class WindowLevel { Floating, Elevated };
+
+// Makes a frameless tool window that stays above other applications' windows on every virtual desktop and
+// is shown without taking the focus. Call it before the window is shown.
+void prepareFloatingWindow(QWidget& window);
+
+// Applies the level to a window prepared by prepareFloatingWindow.
+void setWindowLevel(QWidget& window, WindowLevel level);
+
+// The level last applied; Floating for a window never given one.
+WindowLevel windowLevel(const QWidget& window);
+
+} // namespace Zadizo

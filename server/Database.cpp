@@ -105,6 +105,12 @@ const char* const kMigrations[] = {
     );
     CREATE INDEX remotes_by_event ON remotes(event_id, created_at);
     )",
+    // Who asked to present holds a secret to follow their request, and learns their link once admitted.
+    R"(
+    ALTER TABLE requests ADD COLUMN token_hash BLOB;
+    ALTER TABLE requests ADD COLUMN presenter_id TEXT;
+    CREATE UNIQUE INDEX requests_by_token ON requests(token_hash);
+    )",
 };
 
 constexpr int kVersion = int(sizeof(kMigrations) / sizeof(kMigrations[0]));

@@ -65,6 +65,7 @@ void HostHub::drop(QWebSocket* socket)
 
 void HostHub::publish(qint64 hostId)
 {
+    Q_EMIT lineupChanged(hostId);
     if (!m_byHost.contains(hostId))
         return;
     m_dirty.insert(hostId);

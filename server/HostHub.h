@@ -43,6 +43,8 @@ public:
 
 Q_SIGNALS:
     void heartbeatRecorded(qint64 hostId);
+    // Every change of a host's lineup, whether or not a host socket is open.
+    void lineupChanged(qint64 hostId);
 
 private:
     struct Connection

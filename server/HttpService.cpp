@@ -114,6 +114,9 @@ quint16 HttpService::start(QString* error)
         m_config.appDownloadUrl = m_config.publicUrl;
     m_lineup = std::make_unique<Lineup>(*m_db, m_config.publicUrl);
     m_hub = std::make_unique<HostHub>(*m_db, *m_lineup, *m_sessions, m_config.iceServers);
+    m_guests = std::make_unique<GuestLineup>(*m_db, *m_lineup);
+    m_guestHub = std::make_unique<GuestHub>(*m_guests, *m_hub, m_config.iceServers);
+    m_guestRoutes = std::make_unique<GuestRoutes>(*m_lineup, *m_guests, *m_hub);
     m_endTimer.start();
     return port;
 }
@@ -157,7 +160,10 @@ bool HttpService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
 
 bool HttpService::handleUpgrade(const QHttpServerRequest& request, QTcpSocket* socket)
 {
-    if (pathSegments(request.url()) != QStringList{"v3", "host", "socket"}) {
+    const QStringList path = pathSegments(request.url());
+    if (m_guestHub->accepts(path))
+        return true;
+    if (path != QStringList{"v3", "host", "socket"}) {
         send(request, socket, 404, "application/json", R"({"error":"not_found"})", {});
         return true;
     }
@@ -176,6 +182,11 @@ void HttpService::acceptSockets()
 {
     while (hasPendingWebSocketConnections()) {
         std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
+        const QStringList path = pathSegments(socket->request().url());
+        if (path != QStringList{"v3", "host", "socket"}) {
+            m_guestHub->attach(std::move(socket), path);
+            continue;
+        }
         const QByteArray auth = socket->request().rawHeader("Authorization");
         const QString token = auth.startsWith("Bearer ") ? QString::fromUtf8(auth.mid(7)) : QString();
         const std::optional<qint64> host = m_sessions->hostFor(token);
@@ -236,6 +247,8 @@ JsonReply HttpService::route(const QHttpServerRequest& request, Headers* headers
         return true;
     };
 
+    if (std::optional<JsonReply> guest = m_guestRoutes->route(request, path, headers, html))
+        return *guest;
     if (is(Method::Get, {"v3", "native", "version"}))
         return versionManifest(request);
     if (is(Method::Post, {"api", "auth", "device", "code"}))

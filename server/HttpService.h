@@ -2,6 +2,9 @@
 
 #include "Database.h"
 #include "DeviceGrants.h"
+#include "GuestHub.h"
+#include "GuestLineup.h"
+#include "GuestRoutes.h"
 #include "HostAccounts.h"
 #include "HostHub.h"
 #include "JsonReply.h"
@@ -63,6 +66,9 @@ private:
     std::unique_ptr<DeviceGrants> m_grants;
     std::unique_ptr<Lineup> m_lineup;
     std::unique_ptr<HostHub> m_hub;
+    std::unique_ptr<GuestLineup> m_guests;
+    std::unique_ptr<GuestHub> m_guestHub;
+    std::unique_ptr<GuestRoutes> m_guestRoutes;
     LoginLimiter m_byAddress;
     LoginLimiter m_byEmail;
     QTimer m_endTimer;

@@ -42,6 +42,11 @@ QString Lineup::joinUrl(const QString& code) const
     return link(QStringLiteral("j"), code);
 }
 
+QString Lineup::presenterLink(const QString& token) const
+{
+    return link(QStringLiteral("p"), token);
+}
+
 QString Lineup::link(const QString& prefix, const QString& token) const
 {
     return m_publicUrl.toString() + u'/' + prefix + u'/' + token;
@@ -348,12 +353,14 @@ JsonReply Lineup::admitRequest(qint64 hostId, const QString& id)
     const QString name = q.value(0).toString();
     q.finish();
     Transaction tx(m_db);
-    m_db.run(QStringLiteral("UPDATE requests SET state = 'admitted' WHERE id = ?"), {id});
+    const QString presenterId = Secrets::id();
+    m_db.run(QStringLiteral("UPDATE requests SET state = 'admitted', presenter_id = ? WHERE id = ?"),
+             {presenterId, id});
     // Who asked is already on the presenters' page, so they count as joined.
     m_db.run(QStringLiteral(
                  "INSERT INTO presenters (id, event_id, email, name, status, joined, link_token, position) "
                  "VALUES (?, ?, NULL, ?, 'joined', 1, ?, ?)"),
-             {Secrets::id(), eventId, name, Secrets::token(), nextPosition(eventId)});
+             {presenterId, eventId, name, Secrets::token(), nextPosition(eventId)});
     return tx.commit() ? JsonReply::ok() : JsonReply::error(500, QStringLiteral("server_error"));
 }
 
@@ -504,11 +511,12 @@ JsonReply Lineup::askToPresent(const QString& joinCode, const QString& name, qin
     if (!open)
         return JsonReply::error(409, QStringLiteral("joining_closed"));
     const QString id = Secrets::id();
+    const QString token = Secrets::token();
     m_db.run(
-        QStringLiteral(
-            "INSERT INTO requests (id, event_id, name, requested_at, state) VALUES (?, ?, ?, ?, 'open')"),
-        {id, eventId, trimmed, now});
-    return m_db.ok() ? JsonReply::ok({{QStringLiteral("request_id"), id}})
+        QStringLiteral("INSERT INTO requests (id, event_id, name, requested_at, state, token_hash) VALUES "
+                       "(?, ?, ?, ?, 'open', ?)"),
+        {id, eventId, trimmed, now, Secrets::digest(token)});
+    return m_db.ok() ? JsonReply::ok({{QStringLiteral("request_id"), id}, {QStringLiteral("token"), token}})
                      : JsonReply::error(500, QStringLiteral("server_error"));
 }
 

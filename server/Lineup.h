@@ -57,6 +57,9 @@ public:
     // Ends every running event whose end time has come; answers the hosts concerned.
     QList<qint64> endDueEvents(qint64 now);
 
+    // The presenter's own page for their link token.
+    QString presenterLink(const QString& token) const;
+
     // Whether the presenter belongs to the host's current event.
     bool presenterInCurrentEvent(qint64 hostId, const QString& presenterId);
 

@@ -112,13 +112,16 @@ private Q_SLOTS:
 
     void pollingTooFastIsSlowedDown()
     {
-        const QJsonObject code = newCode();
-        auto r = poll(code);
+        // A long interval, so that even a slow machine polls too early.
+        ServerProcess slow;
+        QVERIFY(slow.start({"--device-interval", "20"}));
+        const QJsonObject code = newCode(slow);
+        auto r = poll(slow, code);
         QCOMPARE(r.status, 400);
         QCOMPARE(r.json["error"].toString(), QStringLiteral("slow_down"));
-        // From then on the wait is 5 seconds longer: one second is still too fast.
+        // From then on the wait is 5 seconds longer, counted from this poll.
         QTest::qWait(1100);
-        QCOMPARE(poll(code).json["error"].toString(), QStringLiteral("slow_down"));
+        QCOMPARE(poll(slow, code).json["error"].toString(), QStringLiteral("slow_down"));
     }
 
     void deniedAndExpiredCodes()

@@ -1,0 +1,194 @@
+#include "GuestHub.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+namespace Zadizo {
+
+namespace {
+constexpr qint64 kMaxFrameBytes = 256 * 1024;
+
+QString compact(const QJsonObject& o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+bool socketPath(const QStringList& path, const char* kind)
+{
+    return path.size() == 4 && path[0] == QLatin1String("v3") && path[1] == QLatin1String(kind) &&
+           path[2] == QLatin1String("socket");
+}
+} // namespace
+
+GuestHub::GuestHub(GuestLineup& guests, HostHub& hosts, QJsonArray iceServers, QObject* parent)
+    : QObject(parent), m_guests(guests), m_hosts(hosts),
+      m_iceFrame(compact(
+          {{QStringLiteral("type"), QStringLiteral("ice")}, {QStringLiteral("iceServers"), iceServers}}))
+{
+    m_guests.forgetConnections();
+    connect(&m_hosts, &HostHub::lineupChanged, this, &GuestHub::changed);
+}
+
+GuestHub::~GuestHub()
+{
+    for (auto it = m_sockets.begin(); it != m_sockets.end(); ++it) {
+        if (it->kind == Kind::Presenter)
+            m_hosts.removePresenter(it->id);
+        it.key()->disconnect(this);
+        it.key()->abort();
+        delete it.key();
+    }
+}
+
+bool GuestHub::accepts(const QStringList& path)
+{
+    if (socketPath(path, "presenter"))
+        return m_guests.presenterByLink(path[3]).has_value();
+    if (socketPath(path, "remote"))
+        return m_guests.remoteByToken(path[3]).has_value();
+    return false;
+}
+
+void GuestHub::attach(std::unique_ptr<QWebSocket> owned, const QStringList& path)
+{
+    Guest guest;
+    std::optional<GuestLineup::Seat> seat;
+    if (socketPath(path, "presenter")) {
+        guest.kind = Kind::Presenter;
+        seat = m_guests.presenterByLink(path[3]);
+    } else if (socketPath(path, "remote")) {
+        guest.kind = Kind::Phone;
+        seat = m_guests.remoteByToken(path[3]);
+    }
+    if (!seat) {
+        // Removed between the upgrade and now.
+        owned->close(QWebSocketProtocol::CloseCodePolicyViolated);
+        return;
+    }
+    guest.id = seat->id;
+    guest.hostId = seat->hostId;
+
+    QWebSocket* socket = owned.release();
+    socket->setParent(nullptr);
+    socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString& text) { onText(socket, text); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
+    Guest& stored = *m_sockets.insert(socket, guest);
+
+    bool lineupChanged = false;
+    if (guest.kind == Kind::Presenter) {
+        socket->sendTextMessage(m_iceFrame);
+        registerSink(guest.id, socket);
+        lineupChanged = m_guests.markJoined(guest.id);
+    } else {
+        lineupChanged = m_guests.setConnected(guest.id, true);
+    }
+    update(socket, stored);
+    if (lineupChanged)
+        m_hosts.publish(guest.hostId);
+}
+
+void GuestHub::registerSink(const QString& presenterId, QWebSocket* socket)
+{
+    m_hosts.addPresenter(presenterId, [socket](const QString& text) { socket->sendTextMessage(text); });
+}
+
+void GuestHub::drop(QWebSocket* socket)
+{
+    const auto it = m_sockets.find(socket);
+    if (it == m_sockets.end())
+        return;
+    const Guest gone = *it;
+    m_sockets.erase(it);
+    socket->disconnect(this);
+    socket->deleteLater();
+
+    // Another page of the same guest, if any, takes over.
+    QWebSocket* other = nullptr;
+    for (auto o = m_sockets.cbegin(); o != m_sockets.cend() && !other; ++o)
+        if (o->kind == gone.kind && o->id == gone.id)
+            other = o.key();
+    if (gone.kind == Kind::Presenter) {
+        if (other) {
+            registerSink(gone.id, other);
+        } else {
+            m_hosts.removePresenter(gone.id);
+            if (m_guests.loseScreen(gone.id))
+                m_hosts.publish(gone.hostId);
+        }
+    } else if (!other && m_guests.setConnected(gone.id, false)) {
+        m_hosts.publish(gone.hostId);
+    }
+}
+
+void GuestHub::changed(qint64 hostId)
+{
+    m_dirty.insert(hostId);
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QTimer::singleShot(0, this, &GuestHub::flush);
+    }
+}
+
+void GuestHub::flush()
+{
+    m_flushQueued = false;
+    const QSet<qint64> dirty = std::exchange(m_dirty, {});
+    const QList<QWebSocket*> sockets = m_sockets.keys();
+    for (QWebSocket* s : sockets) {
+        const auto it = m_sockets.find(s);
+        if (it != m_sockets.end() && dirty.contains(it->hostId))
+            update(s, *it);
+    }
+}
+
+void GuestHub::update(QWebSocket* socket, Guest& guest)
+{
+    const std::optional<QJsonObject> state =
+        guest.kind == Kind::Presenter ? m_guests.presenterState(guest.id) : m_guests.remoteState(guest.id);
+    if (!state) {
+        // Left the lineup: the page hears it once and loses its socket, and with it any say.
+        socket->sendTextMessage(guest.kind == Kind::Presenter
+                                    ? QStringLiteral("{\"type\":\"presenter.removed\"}")
+                                    : QStringLiteral("{\"type\":\"remote.removed\"}"));
+        socket->close(QWebSocketProtocol::CloseCodeNormal);
+        drop(socket);
+        return;
+    }
+    const QString text = compact(*state);
+    if (text == guest.lastState)
+        return;
+    guest.lastState = text;
+    socket->sendTextMessage(text);
+}
+
+void GuestHub::onText(QWebSocket* socket, const QString& text)
+{
+    const auto it = m_sockets.constFind(socket);
+    if (it == m_sockets.constEnd() || it->kind != Kind::Presenter)
+        return;
+    const Guest guest = *it;
+    const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString type = frame.value(QLatin1String("type")).toString();
+    if (type == QLatin1String("offer") || type == QLatin1String("candidate")) {
+        // Passed on as written, but only for the presenter this socket belongs to, while in a running event.
+        if (frame.value(QLatin1String("presenterId")).toString() != guest.id)
+            return;
+        const std::optional<QJsonObject> state = m_guests.presenterState(guest.id);
+        if (state && state->value(QLatin1String("running")).toBool())
+            m_hosts.relayToHost(guest.hostId, text);
+        return;
+    }
+    bool lineupChanged = false;
+    if (type == QLatin1String("ready"))
+        lineupChanged = m_guests.markReady(guest.id, frame.value(QLatin1String("ready")).toBool());
+    else if (type == QLatin1String("screen"))
+        lineupChanged = m_guests.reportScreen(guest.id, frame.value(QLatin1String("state")).toString());
+    if (lineupChanged)
+        m_hosts.publish(guest.hostId);
+}
+
+} // namespace Zadizo

@@ -1,0 +1,45 @@
+#include "GuestPages.h"
+
+#include <QFile>
+
+namespace Zadizo {
+
+namespace {
+QByteArray resource(const char* name)
+{
+    QFile file(QStringLiteral(":/pages/%1").arg(QLatin1String(name)));
+    // The pages are built in; failing to read one is a build fault.
+    const bool opened = file.open(QIODevice::ReadOnly);
+    Q_ASSERT(opened);
+    return opened ? file.readAll() : QByteArray();
+}
+
+// A page with the style and script that all three share put in its place.
+QByteArray read(const char* name)
+{
+    QByteArray page = resource(name);
+    page.replace("/*@COMMON-STYLE@*/", resource("common.css"));
+    page.replace("/*@COMMON-SCRIPT@*/", resource("common.js"));
+    return page;
+}
+} // namespace
+
+QByteArray GuestPages::join()
+{
+    static const QByteArray page = read("join.html");
+    return page;
+}
+
+QByteArray GuestPages::presenter()
+{
+    static const QByteArray page = read("presenter.html");
+    return page;
+}
+
+QByteArray GuestPages::remote()
+{
+    static const QByteArray page = read("remote.html");
+    return page;
+}
+
+} // namespace Zadizo

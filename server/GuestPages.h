@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace Zadizo {
+
+// The guests' pages: plain HTML with inline script, read from the resources built into the service. Each
+// page takes its token from its own address and shows every text from the service with textContent.
+class GuestPages
+{
+public:
+    static QByteArray join();
+    static QByteArray presenter();
+    static QByteArray remote();
+};
+
+} // namespace Zadizo

@@ -1,0 +1,101 @@
+#include "GuestRoutes.h"
+
+#include "GuestPages.h"
+#include "Secrets.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace Zadizo {
+
+namespace {
+using Method = QHttpServerRequest::Method;
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString bearer(const QHttpServerRequest& request)
+{
+    const QByteArray auth = request.value("authorization");
+    return auth.startsWith("Bearer ") ? QString::fromUtf8(auth.mid(7)) : QString();
+}
+} // namespace
+
+std::optional<JsonReply> GuestRoutes::route(const QHttpServerRequest& request, const QStringList& path,
+                                            Headers* headers, QByteArray* html)
+{
+    const Method method = request.method();
+    const auto at = [&](int i, const char* s) { return path.size() > i && path[i] == QLatin1String(s); };
+
+    if (method == Method::Get && path.size() == 2 && !path[1].isEmpty()) {
+        if (at(0, "j"))
+            *html = GuestPages::join();
+        else if (at(0, "p"))
+            *html = GuestPages::presenter();
+        else if (at(0, "r"))
+            *html = GuestPages::remote();
+        if (!html->isEmpty()) {
+            const QByteArray nonce = Secrets::token().toLatin1();
+            html->replace("@NONCE@", nonce);
+            *headers << qMakePair(
+                QByteArray("Content-Security-Policy"),
+                "default-src 'none'; script-src 'nonce-" + nonce +
+                    "'; style-src 'unsafe-inline'; connect-src 'self'; frame-ancestors 'none'; "
+                    "form-action 'none'; base-uri 'none'");
+            // The address holds the page's secret.
+            *headers << qMakePair(QByteArray("Referrer-Policy"), QByteArray("no-referrer"));
+            return JsonReply::ok({}, false);
+        }
+    }
+    if (!at(0, "v3"))
+        return std::nullopt;
+    if (method == Method::Get && path.size() == 3 && at(1, "join"))
+        return m_guests.joinInfo(path[2]);
+    if (method == Method::Get && path.size() == 3 && at(1, "requests"))
+        return m_guests.requestState(path[2]);
+    if (method == Method::Post && path.size() == 4 && at(1, "requests") && at(3, "ask-again")) {
+        qint64 hostId = 0;
+        const JsonReply r = m_guests.askAgain(path[2], nowMs(), &hostId);
+        if (r.changed && r.status == 200)
+            m_hosts.publish(hostId);
+        return r;
+    }
+    if (method == Method::Post && path.size() == 3 && at(1, "remote") &&
+        (at(2, "next") || at(2, "end") || at(2, "extend")))
+        return phoneControl(request, path[2]);
+    return std::nullopt;
+}
+
+JsonReply GuestRoutes::phoneControl(const QHttpServerRequest& request, const QString& action)
+{
+    // Checked on every press, so a phone the host removed is refused at once.
+    const qint64 hostId = m_lineup.hostOfApprovedRemote(bearer(request));
+    if (hostId == 0)
+        return JsonReply::error(401, QStringLiteral("unauthorized"));
+    const qint64 now = nowMs();
+    JsonReply r;
+    if (action == QLatin1String("next")) {
+        const QString next = m_guests.nextPresenter(hostId);
+        r = next.isEmpty() ? JsonReply::error(409, QStringLiteral("nobody_waiting"))
+                           : m_lineup.bringUp(hostId, next, now);
+    } else if (action == QLatin1String("end")) {
+        r = m_lineup.endPitch(hostId);
+    } else {
+        const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
+        const QJsonValue minutes = body.value(QLatin1String("minutes"));
+        const double m = minutes.toDouble(-1);
+        if (!minutes.isDouble() || m != std::floor(m) || std::abs(m) > 1e9)
+            return JsonReply::error(400, QStringLiteral("invalid_field"), QStringLiteral("minutes"));
+        r = m_lineup.extendEvent(hostId, qint64(m), now);
+    }
+    if (r.changed && r.status == 200)
+        m_hosts.publish(hostId);
+    return r;
+}
+
+} // namespace Zadizo

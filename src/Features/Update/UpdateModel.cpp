@@ -1,5 +1,7 @@
 #include "UpdateModel.h"
 
+#include "Core/SignalAwaiter.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -7,8 +9,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrlQuery>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <cstdint>
 #include <limits>
@@ -143,7 +143,8 @@ Task<> UpdateModel::checkIfDue()
     request.setTransferTimeout(transferTimeoutMs);
     const auto watch = m_guard.watch();
     QPointer<QNetworkReply> reply = m_network->get(request);
-    co_await qCoro(reply.get()).waitForFinished();
+    if (!reply->isFinished())
+        co_await awaitSignal(reply.get(), &QNetworkReply::finished);
     if (!reply)
         co_return;
     reply->deleteLater();

@@ -18,6 +18,13 @@ QJsonObject object(const QString& key, const QJsonValue& value)
     return body;
 }
 
+// A command's reply carries nothing beyond its status.
+ServiceResult<Done> accepted(const ServiceResult<APIClient::Response>& reply)
+{
+    return APIClient::accept<Done>(
+        reply, [](const QByteArray&) { return std::optional(Done{}); }, QString());
+}
+
 } // namespace
 
 QString LineupAPIService::formatTime(const QDateTime& time)
@@ -30,8 +37,7 @@ Task<ServiceResult<Done>> LineupAPIService::command(APIClient api, QString path,
                                                     CancelToken cancel)
 {
     const auto reply = co_await api.raw(path, method, std::move(body), bearer, cancel);
-    co_return APIClient::accept<Done>(
-        reply, [](const QByteArray&) { return std::optional(Done{}); }, QString());
+    co_return accepted(reply);
 }
 
 Task<ServiceResult<Done>> LineupAPIService::command(APIClient api, QString prefix, QString id, QString suffix,
@@ -73,8 +79,7 @@ Task<ServiceResult<Done>> LineupAPIService::addPresenter(QString email, QString 
     if (reply)
         if (auto refusal = inviteRefusal(reply.value().status, reply.value().data))
             co_return ServiceError(*refusal);
-    co_return APIClient::accept<Done>(
-        reply, [](const QByteArray&) { return std::optional(Done{}); }, QString());
+    co_return accepted(reply);
 }
 
 Task<ServiceResult<Done>> LineupAPIService::movePresenter(QString id, std::optional<QString> before,

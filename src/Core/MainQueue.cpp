@@ -11,6 +11,16 @@ namespace {
 std::deque<std::function<void()>> g_queue;
 bool g_turnScheduled = false;
 
+void runOneTurn();
+
+void scheduleTurn()
+{
+    if (g_turnScheduled || !QCoreApplication::instance())
+        return;
+    g_turnScheduled = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &runOneTurn, Qt::QueuedConnection);
+}
+
 void runOneTurn()
 {
     g_turnScheduled = false;
@@ -22,20 +32,15 @@ void runOneTurn()
         g_queue.pop_front();
         work();
     }
-    if (!g_queue.empty() && !g_turnScheduled) {
-        g_turnScheduled = true;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &runOneTurn, Qt::QueuedConnection);
-    }
+    if (!g_queue.empty())
+        scheduleTurn();
 }
 } // namespace
 
 void post(std::function<void()> work)
 {
     g_queue.push_back(std::move(work));
-    if (!g_turnScheduled && QCoreApplication::instance()) {
-        g_turnScheduled = true;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &runOneTurn, Qt::QueuedConnection);
-    }
+    scheduleTurn();
 }
 
 bool drain(int bound)

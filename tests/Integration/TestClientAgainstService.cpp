@@ -27,13 +27,6 @@ constexpr int waitMs = 15000;
 const QString annEmail = QStringLiteral("ann@example.org");
 const QString annPassword = QStringLiteral("correct horse");
 
-// Lets a task without a result be awaited by the test.
-Task<bool> finished(Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
 std::optional<LineupSnapshot::Presenter> presenterWith(const LineupModel& model, const QString& email)
 {
     const auto& all = model.presenters.peek();
@@ -188,7 +181,7 @@ private Q_SLOTS:
         AccessModel access{APIClient(m_server.url())};
         for (const bool on : {false, true}) {
             QCOMPARE(m_server.command({"host", "access", annEmail, on ? "on" : "off"}), 0);
-            QCOMPARE(Test::awaitTask(finished(access.checkIfDue(m_token)), 15s), std::optional(true));
+            QVERIFY(Test::awaitTask(access.checkIfDue(m_token), 15s));
             QCOMPARE(access.denied.peek(), !on);
         }
     }
@@ -210,7 +203,7 @@ private Q_SLOTS:
         QNetworkAccessManager network;
         FakeUrlOpener opener;
         UpdateModel update(m_server.url(), &network, opener, running);
-        QCOMPARE(Test::awaitTask(finished(update.checkIfDue()), 15s), std::optional(true));
+        QVERIFY(Test::awaitTask(update.checkIfDue(), 15s));
         const UpdateModel::Release release{"9.4.0", QUrl("https://downloads.example.org/zadizo")};
         QCOMPARE(update.available.peek(), available ? std::optional(release) : std::nullopt);
         QCOMPARE(update.required.peek(), required ? std::optional(release) : std::nullopt);

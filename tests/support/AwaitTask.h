@@ -24,4 +24,18 @@ std::optional<T> awaitTask(Task<T> task, std::chrono::milliseconds timeout = std
     return std::move(*result);
 }
 
+// The same for a task without a result: whether it ended in time.
+inline bool awaitTask(Task<> task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    auto ended = std::make_shared<bool>(false);
+    spawn([task = std::move(task), ended]() mutable -> Task<> {
+        co_await std::move(task);
+        *ended = true;
+    });
+    QDeadlineTimer deadline(timeout);
+    while (!*ended && !deadline.hasExpired())
+        QTest::qWait(1);
+    return *ended;
+}
+
 } // namespace Zadizo::Test

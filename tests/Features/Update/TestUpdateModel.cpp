@@ -1,3 +1,4 @@
+#include "AwaitTask.h"
 #include "Core/TrackingScope.h"
 #include "FakeUrlOpener.h"
 #include "Features/Update/UpdateModel.h"
@@ -26,13 +27,6 @@ QByteArray manifest(const char* version, const char* minimum,
 Release release(const char* version, const char* url = "https://dl.example.test/zadizo")
 {
     return Release{QString::fromLatin1(version), QUrl(QString::fromLatin1(url))};
-}
-
-// Runs an already started check to its end.
-bool finish(Task<> check)
-{
-    const auto handle = spawn([check = std::move(check)]() mutable -> Task<> { co_await std::move(check); });
-    return QTest::qWaitFor([&] { return handle.isFinished(); }, 10000);
 }
 
 struct Fixture
@@ -199,7 +193,7 @@ void TestUpdateModel::check()
     f.model.available = availableBefore;
     f.watch();
 
-    QVERIFY(finish(f.model.checkIfDue()));
+    QVERIFY(awaitTask(f.model.checkIfDue()));
     QCOMPARE(f.model.required.peek(), required);
     QCOMPARE(f.model.available.peek(), available);
     const bool changed = required != requiredBefore || available != availableBefore;
@@ -218,7 +212,7 @@ void TestUpdateModel::redirectsStayOnTheOrigin()
     f.server.enqueue(
         "GET", manifestPath,
         ScriptedReply::json(302).withHeader("Location", elsewhere.url().toEncoded() + manifestPath));
-    QVERIFY(finish(f.model.checkIfDue()));
+    QVERIFY(awaitTask(f.model.checkIfDue()));
     QCOMPARE(elsewhere.requests().size(), 0);
     QCOMPARE(f.model.required.peek(), MaybeRelease());
 }
@@ -229,12 +223,12 @@ void TestUpdateModel::checksInFlightAreNotQueued()
     f.server.setDefault(ScriptedReply::json(200, manifest("1.3.0", "1.0")).after(100ms));
     auto first = f.model.checkIfDue();
     auto second = f.model.checkIfDue();
-    QVERIFY(finish(std::move(first)));
-    QVERIFY(finish(std::move(second)));
+    QVERIFY(awaitTask(std::move(first)));
+    QVERIFY(awaitTask(std::move(second)));
     QCOMPARE(f.server.requests().size(), 1);
     // Once the answer is in, the next call asks again; an equal answer stays silent.
     f.watch();
-    QVERIFY(finish(f.model.checkIfDue()));
+    QVERIFY(awaitTask(f.model.checkIfDue()));
     QCOMPARE(f.server.requests().size(), 2);
     QCOMPARE(f.notices, 0);
 }
@@ -242,7 +236,7 @@ void TestUpdateModel::checksInFlightAreNotQueued()
 void TestUpdateModel::noVersionNoCheck()
 {
     Fixture f(std::nullopt);
-    QVERIFY(finish(f.model.checkIfDue()));
+    QVERIFY(awaitTask(f.model.checkIfDue()));
     QTest::qWait(50);
     QCOMPARE(f.server.requests().size(), 0);
     QVERIFY(UpdateModel::buildVersion().has_value());

@@ -39,10 +39,7 @@ public:
     void addPresenter(const QString& presenterId, PresenterSink sink);
     void removePresenter(const QString& presenterId);
 
-    int connectionCount() const;
-
 Q_SIGNALS:
-    void heartbeatRecorded(qint64 hostId);
     // Every change of a host's lineup, whether or not a host socket is open.
     void lineupChanged(qint64 hostId);
 

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTest>
 
 using Zadizo::Test::HostSocket;
@@ -133,6 +134,33 @@ private Q_SLOTS:
         QCOMPARE(s["event"].toObject()["name"].toString(), QStringLiteral("Friday demos"));
         QCOMPARE(s["presenters"].toArray().size(), 1);
         QCOMPARE(s["requests"].toArray().size(), 3);
+    }
+
+    void badAddressesAreRefused_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("password") << "postgres://ann:secret@localhost/zadizo"
+                                  << "PGPASSWORD";
+        QTest::newRow("no database") << "postgres://localhost"
+                                     << "names no database";
+        QTest::newRow("option with a space") << "postgres:///zadizo?options=-c%20x"
+                                             << "bad option";
+        QTest::newRow("no server") << "postgresql:///zadizo?host=/nonexistent"
+                                   << "/nonexistent";
+    }
+
+    void badAddressesAreRefused()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, reason);
+        QProcess p;
+        p.start(QStringLiteral(ZADIZO_SERVER_PATH), {"host", "list", "--database", address});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 1);
+        const QString said = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(said.contains(reason), qPrintable(said));
+        QVERIFY(!said.contains("secret"));
     }
 
     void cleanupTestCase()

@@ -3,10 +3,10 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
-#include <QPointer>
 
 namespace Zadizo {
 
@@ -19,6 +19,30 @@ const QString kDeviceInterface = QStringLiteral("org.freedesktop.UPower.Device")
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr uint kLinePowerType = 1;
 
+QDBusMessage methodCall(const QString& path, const QString& interface, const QString& method,
+                        const QList<QVariant>& args)
+{
+    auto message = QDBusMessage::createMethodCall(kService, path, interface, method);
+    message.setArguments(args);
+    return message;
+}
+
+QVariantMap mapOf(const QVariant& argument)
+{
+    QVariantMap map;
+    if (argument.canConvert<QDBusArgument>())
+        argument.value<QDBusArgument>() >> map;
+    return map;
+}
+
+QList<QDBusObjectPath> pathsOf(const QVariant& argument)
+{
+    QList<QDBusObjectPath> paths;
+    if (argument.canConvert<QDBusArgument>())
+        argument.value<QDBusArgument>() >> paths;
+    return paths;
+}
+
 // One blocking call that gives up when the deadline has passed.
 std::optional<QList<QVariant>> call(const QDBusConnection& bus, const QString& path, const QString& interface,
                                     const QString& method, const QList<QVariant>& args,
@@ -27,9 +51,7 @@ std::optional<QList<QVariant>> call(const QDBusConnection& bus, const QString& p
     const qint64 left = deadline.remainingTime();
     if (left <= 0)
         return std::nullopt;
-    auto message = QDBusMessage::createMethodCall(kService, path, interface, method);
-    message.setArguments(args);
-    const QDBusMessage reply = bus.call(message, QDBus::Block, int(left));
+    const QDBusMessage reply = bus.call(methodCall(path, interface, method, args), QDBus::Block, int(left));
     if (reply.type() != QDBusMessage::ReplyMessage)
         return std::nullopt;
     return reply.arguments();
@@ -41,9 +63,7 @@ std::optional<QVariantMap> allProperties(const QDBusConnection& bus, const QStri
     const auto reply = call(bus, path, kProperties, QStringLiteral("GetAll"), {interface}, deadline);
     if (!reply || reply->isEmpty() || !reply->first().canConvert<QDBusArgument>())
         return std::nullopt;
-    QVariantMap map;
-    reply->first().value<QDBusArgument>() >> map;
-    return map;
+    return mapOf(reply->first());
 }
 
 std::optional<bool> boolean(const QVariantMap& map, const QString& key)
@@ -54,20 +74,37 @@ std::optional<bool> boolean(const QVariantMap& map, const QString& key)
     return value.toBool();
 }
 
+bool isOnlineLinePower(const QVariantMap& device)
+{
+    const QVariant type = device.value(QStringLiteral("Type"));
+    return type.canConvert<uint>() && type.toUInt() == kLinePowerType &&
+           boolean(device, QStringLiteral("Online")).value_or(false);
+}
+
+// The daemon's properties, and whether a line-power device is online (asked only when on battery).
+PowerReading readingFrom(const QVariantMap& daemon, bool linePowerOnline)
+{
+    PowerReading reading;
+    if (const auto onBattery = boolean(daemon, QStringLiteral("OnBattery")))
+        reading.onPower = !*onBattery || linePowerOnline;
+    if (boolean(daemon, QStringLiteral("LidIsPresent")).value_or(false))
+        reading.lidClosed = boolean(daemon, QStringLiteral("LidIsClosed"));
+    return reading;
+}
+
+bool needsDevices(const QVariantMap& daemon)
+{
+    return boolean(daemon, QStringLiteral("OnBattery")).value_or(false);
+}
+
 bool anyLinePowerOnline(const QDBusConnection& bus, const QDeadlineTimer& deadline)
 {
     const auto reply = call(bus, kPath, kInterface, QStringLiteral("EnumerateDevices"), {}, deadline);
-    if (!reply || reply->isEmpty() || !reply->first().canConvert<QDBusArgument>())
+    if (!reply || reply->isEmpty())
         return false;
-    QList<QDBusObjectPath> devices;
-    reply->first().value<QDBusArgument>() >> devices;
-    for (const QDBusObjectPath& device : devices) {
+    for (const QDBusObjectPath& device : pathsOf(reply->first())) {
         const auto properties = allProperties(bus, device.path(), kDeviceInterface, deadline);
-        if (!properties)
-            continue;
-        const QVariant type = properties->value(QStringLiteral("Type"));
-        if (type.canConvert<uint>() && type.toUInt() == kLinePowerType &&
-            boolean(*properties, QStringLiteral("Online")).value_or(false))
+        if (properties && isOnlineLinePower(*properties))
             return true;
     }
     return false;
@@ -78,7 +115,6 @@ bool anyLinePowerOnline(const QDBusConnection& bus, const QDeadlineTimer& deadli
 UPowerSource::UPowerSource(QDBusConnection bus, std::chrono::milliseconds callTimeout, QObject* parent)
     : QObject(parent), m_bus(std::move(bus)), m_timeout(callTimeout)
 {
-    m_pool.setMaxThreadCount(1);
     // Watch before the first query, so that no change between the two goes unseen.
     m_bus.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
                   SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
@@ -88,12 +124,11 @@ UPowerSource::UPowerSource(QDBusConnection bus, std::chrono::milliseconds callTi
                   SLOT(onDeviceListChanged()));
     m_watcher = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &UPowerSource::scheduleRefresh);
+    // Most often the answer is in before anyone reads.
+    scheduleRefresh();
 }
 
-UPowerSource::~UPowerSource()
-{
-    m_pool.waitForDone();
-}
+UPowerSource::~UPowerSource() = default;
 
 PowerReading UPowerSource::read()
 {
@@ -110,12 +145,7 @@ PowerReading UPowerSource::query(const QDBusConnection& bus, std::chrono::millis
     const auto daemon = allProperties(bus, kPath, kInterface, deadline);
     if (!daemon)
         return {};
-    PowerReading reading;
-    if (const auto onBattery = boolean(*daemon, QStringLiteral("OnBattery")))
-        reading.onPower = !*onBattery || anyLinePowerOnline(bus, deadline);
-    if (boolean(*daemon, QStringLiteral("LidIsPresent")).value_or(false))
-        reading.lidClosed = boolean(*daemon, QStringLiteral("LidIsClosed"));
-    return reading;
+    return readingFrom(*daemon, needsDevices(*daemon) && anyLinePowerOnline(bus, deadline));
 }
 
 void UPowerSource::onPropertiesChanged(const QString& interface, const QVariantMap&, const QStringList&)
@@ -137,16 +167,48 @@ void UPowerSource::scheduleRefresh()
     }
     m_refreshing = true;
     m_refreshAgain = false;
-    m_pool.start([bus = m_bus, timeout = m_timeout, self = QPointer<UPowerSource>(this)] {
-        PowerReading reading = query(bus, timeout);
-        // The destructor waits for this thread, so the object is alive while the call is queued.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, reading] {
-                if (self)
-                    self->applyRefresh(reading);
-            },
-            Qt::QueuedConnection);
+    whenAnswered(methodCall(kPath, kProperties, QStringLiteral("GetAll"), {kInterface}),
+                 [this](const QDBusMessage& reply) {
+                     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+                         return applyRefresh({});
+                     const QVariantMap daemon = mapOf(reply.arguments().first());
+                     if (!needsDevices(daemon))
+                         return applyRefresh(readingFrom(daemon, false));
+                     whenAnswered(methodCall(kPath, kInterface, QStringLiteral("EnumerateDevices"), {}),
+                                  [this, daemon](const QDBusMessage& reply) { askDevices(daemon, reply); });
+                 });
+}
+
+void UPowerSource::askDevices(const QVariantMap& daemon, const QDBusMessage& enumeration)
+{
+    const auto devices = enumeration.arguments().isEmpty() ? QList<QDBusObjectPath>()
+                                                           : pathsOf(enumeration.arguments().first());
+    if (devices.isEmpty())
+        return applyRefresh(readingFrom(daemon, false));
+    struct Tally
+    {
+        qsizetype left;
+        bool online = false;
+    };
+    auto tally = std::make_shared<Tally>(Tally{devices.size()});
+    for (const QDBusObjectPath& device : devices) {
+        whenAnswered(methodCall(device.path(), kProperties, QStringLiteral("GetAll"), {kDeviceInterface}),
+                     [this, daemon, tally](const QDBusMessage& reply) {
+                         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                             tally->online =
+                                 tally->online || isOnlineLinePower(mapOf(reply.arguments().first()));
+                         if (--tally->left == 0)
+                             applyRefresh(readingFrom(daemon, tally->online));
+                     });
+    }
+}
+
+void UPowerSource::whenAnswered(const QDBusMessage& call, std::function<void(const QDBusMessage&)> done)
+{
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, int(m_timeout.count())), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->reply());
     });
 }
 

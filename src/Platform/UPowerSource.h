@@ -4,18 +4,19 @@
 
 #include <QDBusConnection>
 #include <QObject>
-#include <QThreadPool>
 #include <QVariantMap>
 
 #include <chrono>
+#include <functional>
 
+class QDBusMessage;
 class QDBusServiceWatcher;
 
 namespace Zadizo {
 
-// UPower on the system bus. The first read asks UPower directly, bounded by the call timeout; after that
-// reads answer from a copy that a background refresh renews whenever UPower reports a change or comes and
-// goes.
+// UPower on the system bus. An asynchronous query starts at once; a read before its answer asks UPower
+// directly, bounded by the call timeout. After that reads answer from a copy that an asynchronous query
+// renews whenever UPower reports a change or comes and goes.
 class UPowerSource final : public QObject, public PowerSource
 {
     Q_OBJECT
@@ -41,12 +42,13 @@ private Q_SLOTS:
 
 private:
     void scheduleRefresh();
+    void askDevices(const QVariantMap& daemon, const QDBusMessage& enumeration);
+    void whenAnswered(const QDBusMessage& call, std::function<void(const QDBusMessage&)> done);
     void applyRefresh(PowerReading reading);
 
     QDBusConnection m_bus;
     std::chrono::milliseconds m_timeout;
     QDBusServiceWatcher* m_watcher = nullptr;
-    QThreadPool m_pool;
     PowerReading m_reading;
     bool m_primed = false;
     bool m_refreshing = false;

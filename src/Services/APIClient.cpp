@@ -10,8 +10,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 
-#include <memory>
-
 namespace Zadizo {
 
 namespace {
@@ -52,9 +50,15 @@ bool isProtocolError(QNetworkReply::NetworkError error)
     return error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure;
 }
 
-struct LaterDelete
+// Owns a reply until the call ends; the manager may delete it first when the application goes.
+struct ReplyOwner
 {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+    QPointer<QNetworkReply> reply;
+    ~ReplyOwner()
+    {
+        if (reply)
+            reply->deleteLater();
+    }
 };
 
 } // namespace
@@ -112,17 +116,21 @@ Task<ServiceResult<APIClient::Response>> APIClient::raw(QString path, Method met
         // Without data Qt sets no Content-Type.
         sent = manager.sendCustomRequest(request, verb(method));
     }
-    std::unique_ptr<QNetworkReply, LaterDelete> reply(sent);
-    auto abort = cancel.onCancel([reply = QPointer<QNetworkReply>(sent)] {
+    const ReplyOwner owner{sent};
+    auto abort = cancel.onCancel([reply = owner.reply] {
         if (reply)
             reply->abort();
     });
-    if (!reply->isFinished())
-        co_await awaitSignal(reply.get(), &QNetworkReply::finished);
+    if (!sent->isFinished())
+        co_await awaitSignal(sent, &QNetworkReply::finished);
     abort.reset();
 
     if (cancel.isCancelled())
         co_return ServiceError(Cancelled{});
+    auto* reply = owner.reply.data();
+    if (!reply)
+        co_return ServiceError(
+            TransportFailure{QNetworkReply::OperationCanceledError, QStringLiteral("shut down")});
     const auto error = reply->error();
     const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && isHttpAnswer(error))

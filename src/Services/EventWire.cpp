@@ -14,27 +14,27 @@ std::optional<EventWire> EventWire::read(JsonCursor& cursor)
     Slot id{}, name{}, status{}, audienceJoining{}, joinCode{}, joinUrl{};
     bool optionalsReadable = true;
     const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
-        if (key == "id")
+        if (JsonRead::is(key, "id"))
             id = JsonRead::text(cursor, event.id);
-        else if (key == "name")
+        else if (JsonRead::is(key, "name"))
             name = JsonRead::text(cursor, event.name);
-        else if (key == "status")
+        else if (JsonRead::is(key, "status"))
             status = JsonRead::enumeration(cursor, statuses, event.status);
-        else if (key == "audienceJoining")
+        else if (JsonRead::is(key, "audienceJoining"))
             audienceJoining = JsonRead::boolean(cursor, event.audienceJoining);
-        else if (key == "joinCode")
+        else if (JsonRead::is(key, "joinCode"))
             joinCode = JsonRead::text(cursor, event.joinCode);
-        else if (key == "joinUrl")
+        else if (JsonRead::is(key, "joinUrl"))
             joinUrl = JsonRead::text(cursor, event.joinUrl);
-        else if (key == "launchedAt")
+        else if (JsonRead::is(key, "launchedAt"))
             optionalsReadable &= JsonRead::optional(JsonRead::text(cursor, event.launchedAt));
-        else if (key == "endedAt")
+        else if (JsonRead::is(key, "endedAt"))
             optionalsReadable &= JsonRead::optional(JsonRead::text(cursor, event.endedAt));
-        else if (key == "endsBy")
+        else if (JsonRead::is(key, "endsBy"))
             optionalsReadable &= JsonRead::optional(JsonRead::text(cursor, event.endsBy));
-        else if (key == "capAt")
+        else if (JsonRead::is(key, "capAt"))
             optionalsReadable &= JsonRead::optional(JsonRead::text(cursor, event.capAt));
-        else if (key == "sponsor")
+        else if (JsonRead::is(key, "sponsor"))
             optionalsReadable &= JsonRead::optional(JsonRead::text(cursor, event.sponsor));
         else
             cursor.skip();
@@ -52,7 +52,7 @@ std::optional<QList<EventWire>> EventWire::readEventsReply(QByteArrayView body)
     std::optional<QList<EventWire>> events;
     bool readable = true;
     const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
-        if (key != "events") {
+        if (!JsonRead::is(key, "events")) {
             cursor.skip();
             return;
         }

@@ -1,23 +1,29 @@
 #include "Services/HostFrame.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "Services/JsonRead.h"
 
 namespace Zadizo {
 
 std::optional<HostFrame> HostFrame::read(const QString& text)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const QByteArray utf8 = text.toUtf8();
+    // The first reading takes only "type" and skips the rest, which must still be one JSON object.
+    JsonCursor cursor(utf8);
+    std::optional<QString> type;
+    const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
+        QString value;
+        if (!JsonRead::is(key, "type"))
+            cursor.skip();
+        else if (cursor.readString(value))
+            type = std::move(value);
+        else
+            type.reset();
+    });
+    if (!object || !cursor.finished() || !type)
         return std::nullopt;
-    const QJsonObject object = document.object();
-    const QJsonValue type = object.value(QLatin1String("type"));
-    if (!type.isString())
-        return std::nullopt;
-    const QString name = type.toString();
+    const QString& name = *type;
     if (name == QLatin1String("lineup.snapshot")) {
-        if (auto snapshot = LineupSnapshot::read(text.toUtf8()))
+        if (auto snapshot = LineupSnapshot::read(utf8))
             return HostFrame{std::move(*snapshot)};
         return std::nullopt;
     }

@@ -82,8 +82,8 @@ HostSocket::~HostSocket()
     });
     if (socket->state() == QAbstractSocket::ConnectedState)
         socket->close(QWebSocketProtocol::CloseCodeGoingAway);
-    else
-        socket->abort();
+    else if (socket->state() != QAbstractSocket::ClosingState)
+        socket->abort(); // still opening: there is nobody to say goodbye to yet
 }
 
 std::optional<HostSocket::Outcome> HostSocket::take()

@@ -5,6 +5,7 @@
 #include <QUtf8StringView>
 
 #include <array>
+#include <cstring>
 
 namespace Zadizo {
 
@@ -188,17 +189,11 @@ bool JsonCursor::parseKey(QByteArrayView& key)
         fail();
         return false;
     }
+    // Most keys are plain: point into the input instead of decoding.
+    bool ascii = true;
     const char* start = m_at + 1;
-    const char* stop = start;
-    bool plain = true;
-    while (stop < m_end && *stop != '"') {
-        if (*stop == '\\' || static_cast<unsigned char>(*stop) < 0x20 || (*stop == '_' && m_camelCaseKeys)) {
-            plain = false;
-            break;
-        }
-        ++stop;
-    }
-    if (plain && stop < m_end) {
+    const char* stop = scanRun(start, m_end, ascii);
+    if (stop < m_end && *stop == '"' && (!m_camelCaseKeys || !std::memchr(start, '_', stop - start))) {
         key = QByteArrayView(start, stop - start);
         m_at = stop + 1;
         return true;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 // Field readers shared by the wire records.
@@ -20,6 +21,12 @@ enum class Slot {
     value,
     wrong,
 };
+
+// A key compared with a literal; short enough for the compiler to compare in place.
+template<std::size_t N> bool is(QByteArrayView key, const char (&literal)[N])
+{
+    return key.size() == qsizetype(N - 1) && std::memcmp(key.data(), literal, N - 1) == 0;
+}
 
 inline bool required(Slot slot)
 {

@@ -47,15 +47,15 @@ std::optional<LineupSnapshot::Presenter> LineupSnapshot::Presenter::read(JsonCur
     Presenter presenter;
     Slot id{}, status{}, link{}, email{}, name{};
     const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
-        if (key == "id")
+        if (JsonRead::is(key, "id"))
             id = JsonRead::text(cursor, presenter.id);
-        else if (key == "email")
+        else if (JsonRead::is(key, "email"))
             email = JsonRead::text(cursor, presenter.email);
-        else if (key == "name")
+        else if (JsonRead::is(key, "name"))
             name = JsonRead::text(cursor, presenter.name);
-        else if (key == "status")
+        else if (JsonRead::is(key, "status"))
             status = JsonRead::enumeration(cursor, statuses, presenter.status);
-        else if (key == "link")
+        else if (JsonRead::is(key, "link"))
             link = JsonRead::text(cursor, presenter.link);
         else
             cursor.skip();
@@ -71,13 +71,13 @@ std::optional<LineupSnapshot::Request> LineupSnapshot::Request::read(JsonCursor&
     Request request;
     Slot id{}, name{}, requestedAt{}, askedAgain{};
     const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
-        if (key == "id")
+        if (JsonRead::is(key, "id"))
             id = JsonRead::text(cursor, request.id);
-        else if (key == "name")
+        else if (JsonRead::is(key, "name"))
             name = JsonRead::text(cursor, request.name);
-        else if (key == "requestedAt")
+        else if (JsonRead::is(key, "requestedAt"))
             requestedAt = JsonRead::text(cursor, request.requestedAt);
-        else if (key == "askedAgain")
+        else if (JsonRead::is(key, "askedAgain"))
             askedAgain = JsonRead::boolean(cursor, request.askedAgain);
         else
             cursor.skip();
@@ -96,13 +96,13 @@ std::optional<LineupSnapshot::LivePitch> LineupSnapshot::LivePitch::read(JsonCur
     LivePitch live;
     Slot presenterId{}, startedAt{}, screen{}, leg{};
     const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
-        if (key == "presenterId")
+        if (JsonRead::is(key, "presenterId"))
             presenterId = JsonRead::text(cursor, live.presenterId);
-        else if (key == "startedAt")
+        else if (JsonRead::is(key, "startedAt"))
             startedAt = JsonRead::text(cursor, live.startedAt);
-        else if (key == "screen")
+        else if (JsonRead::is(key, "screen"))
             screen = JsonRead::enumeration(cursor, screens, live.screen);
-        else if (key == "leg")
+        else if (JsonRead::is(key, "leg"))
             leg = JsonRead::enumeration(cursor, legs, live.leg);
         else
             cursor.skip();
@@ -120,15 +120,15 @@ std::optional<LineupSnapshot::Remote> LineupSnapshot::Remote::read(JsonCursor& c
     Remote remote;
     Slot id{}, label{}, code{}, status{}, connected{};
     const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
-        if (key == "id")
+        if (JsonRead::is(key, "id"))
             id = JsonRead::text(cursor, remote.id);
-        else if (key == "label")
+        else if (JsonRead::is(key, "label"))
             label = JsonRead::text(cursor, remote.label);
-        else if (key == "code")
+        else if (JsonRead::is(key, "code"))
             code = JsonRead::text(cursor, remote.code);
-        else if (key == "status")
+        else if (JsonRead::is(key, "status"))
             status = JsonRead::enumeration(cursor, statuses, remote.status);
-        else if (key == "connected")
+        else if (JsonRead::is(key, "connected"))
             connected = JsonRead::boolean(cursor, remote.connected);
         else
             cursor.skip();
@@ -146,8 +146,8 @@ std::optional<LineupSnapshot> LineupSnapshot::read(QByteArrayView json)
     Slot presenters{}, requests{}, dismissed{}, remotes{};
     bool partsReadable = true;
     const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
-        if (key == "event" || key == "live") {
-            const bool isEvent = key == "event";
+        if (JsonRead::is(key, "event") || JsonRead::is(key, "live")) {
+            const bool isEvent = JsonRead::is(key, "event");
             if (cursor.peek() == JsonCursor::Kind::null) {
                 cursor.skip();
                 isEvent ? snapshot.event.reset() : snapshot.live.reset();
@@ -158,13 +158,13 @@ std::optional<LineupSnapshot> LineupSnapshot::read(QByteArrayView json)
                 snapshot.live = LivePitch::read(cursor);
                 partsReadable &= snapshot.live.has_value();
             }
-        } else if (key == "presenters") {
+        } else if (JsonRead::is(key, "presenters")) {
             presenters = list(cursor, snapshot.presenters);
-        } else if (key == "requests") {
+        } else if (JsonRead::is(key, "requests")) {
             requests = list(cursor, snapshot.requests);
-        } else if (key == "dismissed") {
+        } else if (JsonRead::is(key, "dismissed")) {
             dismissed = list(cursor, snapshot.dismissed);
-        } else if (key == "remotes") {
+        } else if (JsonRead::is(key, "remotes")) {
             remotes = list(cursor, snapshot.remotes);
         } else {
             cursor.skip();

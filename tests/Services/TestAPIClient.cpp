@@ -97,9 +97,9 @@ void TestAPIClient::failureKinds()
     server.enqueue("GET", "/drop", ScriptedReply::drop());
     server.enqueue("GET", "/drop", ScriptedReply::drop());
     server.enqueue("GET", "/slow", ScriptedReply::json(200, "{}").after(150ms));
-    const APIClient api(server.url(), Clock::system(), 50ms);
+    const APIClient impatient(server.url(), Clock::system(), 100ms);
 
-    const auto stalled = awaitTask(api.raw("/stall", Method::get, std::nullopt, std::nullopt));
+    const auto stalled = awaitTask(impatient.raw("/stall", Method::get, std::nullopt, std::nullopt));
     QCOMPARE(failureOf<TransportFailure>(stalled).value().error, QNetworkReply::TimeoutError);
     // A peer that speaks something else ends in a transport failure, never in a status.
     ScriptedServer notHttp;
@@ -117,10 +117,11 @@ void TestAPIClient::failureKinds()
     const auto local = awaitTask(
         APIClient(QUrl::fromLocalFile(dir.path())).raw("/v3/me", Method::get, std::nullopt, std::nullopt));
     QCOMPARE(failureOf<APIError>(local), std::optional(APIError::transport()));
-    const auto dropped = awaitTask(api.raw("/drop", Method::get, std::nullopt, std::nullopt));
+    const auto dropped =
+        awaitTask(APIClient(server.url()).raw("/drop", Method::get, std::nullopt, std::nullopt));
     QCOMPARE(failureOf<TransportFailure>(dropped).value().error, QNetworkReply::RemoteHostClosedError);
 
-    // The idle limit counts from the last data moved, and a late reply under a generous limit still arrives.
+    // A reply that comes late but within the limit still arrives.
     const auto slow = awaitTask(
         APIClient(server.url(), Clock::system(), 2s).raw("/slow", Method::get, std::nullopt, std::nullopt));
     QVERIFY(slow && slow->ok());

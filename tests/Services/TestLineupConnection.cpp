@@ -88,6 +88,14 @@ public:
         return LineupSocketService{server.url(), openTimeout};
     }
     ScriptedSocket* waitForSocket() { return server.waitForSockets(1) ? server.sockets().first() : nullptr; }
+    // The server's side once the client too has seen the socket open (a send succeeds only then).
+    ScriptedSocket* waitUntilOpen(const LineupConnection& connection)
+    {
+        auto* socket = waitForSocket();
+        const bool open =
+            socket && QTest::qWaitFor([&] { return awaitResult(connection.send("open?")).ok(); });
+        return open ? socket : nullptr;
+    }
 
     ScriptedServer server;
 };
@@ -220,9 +228,8 @@ private Q_SLOTS:
     {
         Fixture fixture;
         const auto connection = fixture.service().connect("t");
-        auto* socket = fixture.waitForSocket();
+        auto* socket = fixture.waitUntilOpen(*connection);
         QVERIFY(socket);
-        QVERIFY(QTest::qWaitFor([&] { return awaitResult(connection->send("open?")).ok(); }));
         PendingNext next(connection->frames());
         QTest::qWait(20);
         QVERIFY(!next.outcome->has_value());
@@ -243,9 +250,8 @@ private Q_SLOTS:
     {
         Fixture fixture;
         auto connection = fixture.service().connect("t");
-        auto* socket = fixture.waitForSocket();
+        auto* socket = fixture.waitUntilOpen(*connection);
         QVERIFY(socket);
-        QVERIFY(QTest::qWaitFor([&] { return awaitResult(connection->send("open?")).ok(); }));
         auto frames = std::make_optional(connection->frames());
 
         // The reader still holds the socket: it stays open and goes on reading.
@@ -259,6 +265,18 @@ private Q_SLOTS:
         QVERIFY(socket->waitForDisconnected());
         QCOMPARE(closesOf(*socket), (QList<std::pair<std::optional<quint16>, QByteArray>>{{1001, ""}}));
         QCOMPARE(fixture.server.sockets().size(), 1);
+    }
+
+    void closingAndLettingGoAtOnceStillSendsTheClose()
+    {
+        Fixture fixture;
+        auto connection = fixture.service().connect("t");
+        auto* socket = fixture.waitUntilOpen(*connection);
+        QVERIFY(socket);
+        connection->close();
+        connection.reset();
+        QVERIFY(socket->waitForDisconnected());
+        QCOMPARE(closesOf(*socket), (QList<std::pair<std::optional<quint16>, QByteArray>>{{1001, ""}}));
     }
 
     void serverEndingTheSocketEndsTheStream_data()

@@ -13,6 +13,7 @@ HostHub::HostHub(Database& db, Lineup& lineup, Sessions& sessions, QJsonArray ic
     : QObject(parent), m_db(db), m_lineup(lineup), m_sessions(sessions),
       m_iceFrame(SocketFrames::ice(iceServers))
 {
+    m_db.followLineups(this, [this](qint64 hostId) { refresh(hostId); });
 }
 
 HostHub::~HostHub()
@@ -49,6 +50,12 @@ void HostHub::drop(QWebSocket* socket)
 }
 
 void HostHub::publish(qint64 hostId)
+{
+    m_db.announceLineup(hostId);
+    refresh(hostId);
+}
+
+void HostHub::refresh(qint64 hostId)
 {
     Q_EMIT lineupChanged(hostId);
     if (!m_byHost.contains(hostId))

@@ -1,5 +1,7 @@
 #include "GuestHub.h"
 
+#include "SocketFrames.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -7,13 +9,6 @@
 namespace Zadizo {
 
 namespace {
-constexpr qint64 kMaxFrameBytes = 256 * 1024;
-
-QString compact(const QJsonObject& o)
-{
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
 bool socketPath(const QStringList& path, const char* kind)
 {
     return path.size() == 4 && path[0] == QLatin1String("v3") && path[1] == QLatin1String(kind) &&
@@ -22,9 +17,7 @@ bool socketPath(const QStringList& path, const char* kind)
 } // namespace
 
 GuestHub::GuestHub(GuestLineup& guests, HostHub& hosts, QJsonArray iceServers, QObject* parent)
-    : QObject(parent), m_guests(guests), m_hosts(hosts),
-      m_iceFrame(compact(
-          {{QStringLiteral("type"), QStringLiteral("ice")}, {QStringLiteral("iceServers"), iceServers}}))
+    : QObject(parent), m_guests(guests), m_hosts(hosts), m_iceFrame(SocketFrames::ice(iceServers))
 {
     m_guests.forgetConnections();
     connect(&m_hosts, &HostHub::lineupChanged, this, &GuestHub::changed);
@@ -70,9 +63,7 @@ void GuestHub::attach(std::unique_ptr<QWebSocket> owned, const QStringList& path
     guest.hostId = seat->hostId;
 
     QWebSocket* socket = owned.release();
-    socket->setParent(nullptr);
-    socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
-    socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+    SocketFrames::adopt(socket);
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString& text) { onText(socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
@@ -158,7 +149,7 @@ void GuestHub::update(QWebSocket* socket, Guest& guest)
         drop(socket);
         return;
     }
-    const QString text = compact(*state);
+    const QString text = SocketFrames::text(*state);
     if (text == guest.lastState)
         return;
     guest.lastState = text;

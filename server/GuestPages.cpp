@@ -42,4 +42,11 @@ QByteArray GuestPages::remote()
     return page;
 }
 
+QByteArray GuestPages::policy(const QByteArray& nonce)
+{
+    return "default-src 'none'; script-src 'nonce-" + nonce +
+           "'; style-src 'unsafe-inline'; connect-src 'self'; frame-ancestors 'none'; form-action 'none'; "
+           "base-uri 'none'";
+}
+
 } // namespace Zadizo

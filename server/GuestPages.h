@@ -12,6 +12,9 @@ public:
     static QByteArray join();
     static QByteArray presenter();
     static QByteArray remote();
+
+    // The content policy every page of the service is sent with: only the script holding `nonce` runs.
+    static QByteArray policy(const QByteArray& nonce);
 };
 
 } // namespace Zadizo

@@ -2,6 +2,7 @@
 
 #include "GuestPages.h"
 #include "Secrets.h"
+#include "Sessions.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -17,12 +18,6 @@ using Method = QHttpServerRequest::Method;
 qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-QString bearer(const QHttpServerRequest& request)
-{
-    const QByteArray auth = request.value("authorization");
-    return auth.startsWith("Bearer ") ? QString::fromUtf8(auth.mid(7)) : QString();
 }
 } // namespace
 
@@ -42,11 +37,7 @@ std::optional<JsonReply> GuestRoutes::route(const QHttpServerRequest& request, c
         if (!html->isEmpty()) {
             const QByteArray nonce = Secrets::token().toLatin1();
             html->replace("@NONCE@", nonce);
-            *headers << qMakePair(
-                QByteArray("Content-Security-Policy"),
-                "default-src 'none'; script-src 'nonce-" + nonce +
-                    "'; style-src 'unsafe-inline'; connect-src 'self'; frame-ancestors 'none'; "
-                    "form-action 'none'; base-uri 'none'");
+            *headers << qMakePair(QByteArray("Content-Security-Policy"), GuestPages::policy(nonce));
             // The address holds the page's secret.
             *headers << qMakePair(QByteArray("Referrer-Policy"), QByteArray("no-referrer"));
             return JsonReply::ok({}, false);
@@ -66,7 +57,7 @@ std::optional<JsonReply> GuestRoutes::route(const QHttpServerRequest& request, c
         return r;
     }
     if (method == Method::Post && path.size() == 3 && at(1, "remote") &&
-        (at(2, "next") || at(2, "end") || at(2, "extend")))
+        (at(2, "next") || at(2, "end") || at(2, "extend") || at(2, "show-join")))
         return phoneControl(request, path[2]);
     return std::nullopt;
 }
@@ -74,7 +65,7 @@ std::optional<JsonReply> GuestRoutes::route(const QHttpServerRequest& request, c
 JsonReply GuestRoutes::phoneControl(const QHttpServerRequest& request, const QString& action)
 {
     // Checked on every press, so a phone the host removed is refused at once.
-    const qint64 hostId = m_lineup.hostOfApprovedRemote(bearer(request));
+    const qint64 hostId = m_lineup.hostOfApprovedRemote(Sessions::bearer(request.value("authorization")));
     if (hostId == 0)
         return JsonReply::error(401, QStringLiteral("unauthorized"));
     const qint64 now = nowMs();
@@ -85,6 +76,9 @@ JsonReply GuestRoutes::phoneControl(const QHttpServerRequest& request, const QSt
                            : m_lineup.bringUp(hostId, next, now);
     } else if (action == QLatin1String("end")) {
         r = m_lineup.endPitch(hostId);
+    } else if (action == QLatin1String("show-join")) {
+        m_hosts.showJoin(hostId);
+        r = JsonReply::ok({}, false);
     } else {
         const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
         const QJsonValue minutes = body.value(QLatin1String("minutes"));

@@ -1,5 +1,7 @@
 #include "HostHub.h"
 
+#include "SocketFrames.h"
+
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,20 +9,11 @@
 
 namespace Zadizo {
 
-namespace {
-constexpr qint64 kMaxFrameBytes = 256 * 1024;
-
-QString compact(const QJsonObject& o)
-{
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-} // namespace
-
 HostHub::HostHub(Database& db, Lineup& lineup, Sessions& sessions, QJsonArray iceServers, QObject* parent)
     : QObject(parent), m_db(db), m_lineup(lineup), m_sessions(sessions),
-      m_iceFrame(compact(
-          {{QStringLiteral("type"), QStringLiteral("ice")}, {QStringLiteral("iceServers"), iceServers}}))
+      m_iceFrame(SocketFrames::ice(iceServers))
 {
+    m_db.followLineups(this, [this](qint64 hostId) { refresh(hostId); });
 }
 
 HostHub::~HostHub()
@@ -32,24 +25,17 @@ HostHub::~HostHub()
     }
 }
 
-int HostHub::connectionCount() const
-{
-    return int(m_connections.size());
-}
-
 void HostHub::attach(std::unique_ptr<QWebSocket> owned, qint64 hostId, const QString& token)
 {
     QWebSocket* socket = owned.release();
-    socket->setParent(nullptr);
-    socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
-    socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+    SocketFrames::adopt(socket);
     m_connections.insert(socket, Connection{hostId, token, socket});
     m_byHost.insert(hostId, socket);
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString& text) { onText(socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
     socket->sendTextMessage(m_iceFrame);
-    socket->sendTextMessage(compact(m_lineup.snapshot(hostId)));
+    socket->sendTextMessage(SocketFrames::text(m_lineup.snapshot(hostId)));
 }
 
 void HostHub::drop(QWebSocket* socket)
@@ -64,6 +50,12 @@ void HostHub::drop(QWebSocket* socket)
 }
 
 void HostHub::publish(qint64 hostId)
+{
+    m_db.announceLineup(hostId);
+    refresh(hostId);
+}
+
+void HostHub::refresh(qint64 hostId)
 {
     Q_EMIT lineupChanged(hostId);
     if (!m_byHost.contains(hostId))
@@ -80,7 +72,7 @@ void HostHub::flush()
     m_flushQueued = false;
     const QSet<qint64> dirty = std::exchange(m_dirty, {});
     for (qint64 hostId : dirty)
-        sendTo(hostId, compact(m_lineup.snapshot(hostId)));
+        sendTo(hostId, SocketFrames::text(m_lineup.snapshot(hostId)));
 }
 
 void HostHub::sendTo(qint64 hostId, const QString& text)
@@ -135,7 +127,6 @@ void HostHub::onText(QWebSocket* socket, const QString& text)
                      "UPDATE hosts SET last_seen = ?, stage = ?, on_power = ?, lid_closed = ? WHERE id = ?"),
                  {QDateTime::currentMSecsSinceEpoch(), frame.value(QLatin1String("stage")).toBool() ? 1 : 0,
                   onPower, lid, c.hostId});
-        Q_EMIT heartbeatRecorded(c.hostId);
         return;
     }
     if (type == QLatin1String("answer") || type == QLatin1String("candidate")) {

@@ -1,6 +1,7 @@
 #include "HttpService.h"
 
 #include "ApprovalPage.h"
+#include "GuestPages.h"
 #include "Secrets.h"
 
 #include <QDateTime>
@@ -187,8 +188,7 @@ void HttpService::acceptSockets()
             m_guestHub->attach(std::move(socket), path);
             continue;
         }
-        const QByteArray auth = socket->request().rawHeader("Authorization");
-        const QString token = auth.startsWith("Bearer ") ? QString::fromUtf8(auth.mid(7)) : QString();
+        const QString token = Sessions::bearer(socket->request().rawHeader("Authorization"));
         const std::optional<qint64> host = m_sessions->hostFor(token);
         if (!host) {
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
@@ -200,8 +200,7 @@ void HttpService::acceptSockets()
 
 std::optional<HttpService::Caller> HttpService::caller(const QHttpServerRequest& request, JsonReply* refusal)
 {
-    const QByteArray auth = request.value("authorization");
-    const QString token = auth.startsWith("Bearer ") ? QString::fromUtf8(auth.mid(7)) : QString();
+    const QString token = Sessions::bearer(request.value("authorization"));
     const std::optional<qint64> hostId = m_sessions->hostFor(token);
     const std::optional<Host> host = hostId ? m_accounts->byId(*hostId) : std::nullopt;
     if (!host) {
@@ -266,10 +265,7 @@ JsonReply HttpService::route(const QHttpServerRequest& request, Headers* headers
         *headers << qMakePair(QByteArray("Set-Cookie"), cookieValue);
         const QString nonce = Secrets::token();
         *html = ApprovalPage::html(csrf, nonce);
-        *headers << qMakePair(QByteArray("Content-Security-Policy"),
-                              "default-src 'none'; script-src 'nonce-" + nonce.toLatin1() +
-                                  "'; style-src 'unsafe-inline'; connect-src 'self'; frame-ancestors 'none'; "
-                                  "form-action 'none'; base-uri 'none'");
+        *headers << qMakePair(QByteArray("Content-Security-Policy"), GuestPages::policy(nonce.toLatin1()));
         return JsonReply::ok();
     }
     if (is(Method::Post, {"device", "decide"}))
@@ -314,15 +310,6 @@ JsonReply HttpService::route(const QHttpServerRequest& request, Headers* headers
         if (r.changed)
             m_hub->publish(hostId);
         return r;
-    }
-    if (is(Method::Post, {"v3", "remote", "show-join"})) {
-        const QByteArray auth = request.value("authorization");
-        const qint64 hostId =
-            auth.startsWith("Bearer ") ? m_lineup->hostOfApprovedRemote(QString::fromUtf8(auth.mid(7))) : 0;
-        if (hostId == 0)
-            return JsonReply::error(401, QStringLiteral("unauthorized"));
-        m_hub->showJoin(hostId);
-        return JsonReply::ok({}, false);
     }
     if (path.size() >= 3 && path[0] == QLatin1String("v3") && path[1] == QLatin1String("host")) {
         JsonReply refusal;

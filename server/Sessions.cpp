@@ -34,4 +34,9 @@ int Sessions::revokeAll(qint64 hostId)
     return q.numRowsAffected();
 }
 
+QString Sessions::bearer(const QByteArray& authorization)
+{
+    return authorization.startsWith("Bearer ") ? QString::fromUtf8(authorization.mid(7)) : QString();
+}
+
 } // namespace Zadizo

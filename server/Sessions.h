@@ -2,6 +2,7 @@
 
 #include "Database.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -17,6 +18,9 @@ public:
     QString issue(qint64 hostId);
     std::optional<qint64> hostFor(const QString& token);
     int revokeAll(qint64 hostId);
+
+    // The token of an "Authorization: Bearer" header; empty for any other header.
+    static QString bearer(const QByteArray& authorization);
 
 private:
     Database& m_db;

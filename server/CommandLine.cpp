@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QUrl>
 
 #include <csignal>
 #include <cstdio>
@@ -49,8 +50,12 @@ std::unique_ptr<Database> openDatabase(const QString& path)
 {
     QString error;
     std::unique_ptr<Database> db = Database::open(path, &error);
-    if (!db)
-        err(QStringLiteral("cannot open the database %1: %2").arg(path, error));
+    if (!db) {
+        // An address may carry a password, which stays out of the log.
+        const bool address = path.contains(QLatin1String("://"));
+        err(QStringLiteral("cannot open the database %1: %2")
+                .arg(address ? QUrl(path).toDisplayString(QUrl::RemovePassword) : path, error));
+    }
     return db;
 }
 

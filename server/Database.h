@@ -1,16 +1,19 @@
 #pragma once
 
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
 namespace Zadizo {
 
-// One SQLite file holding every account, session, grant and lineup; created and migrated forward on open.
+// The store of every account, session, grant and lineup: one SQLite file, or a PostgreSQL database shared by
+// several instances. Created and migrated forward on open.
 class Database
 {
 public:
@@ -18,8 +21,11 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens (creating folders and file as needed) and brings the schema to the current version.
-    static std::unique_ptr<Database> open(const QString& path, QString* error);
+    enum class Dialect { Sqlite, Postgres };
+
+    // Opens a postgres:// address or a SQLite file (creating folders and file as needed) and brings the
+    // schema to the current version.
+    static std::unique_ptr<Database> open(const QString& where, QString* error);
     static int schemaVersion();
 
     // Runs one statement with positional binds; a failing statement is a programming error, logged.
@@ -31,12 +37,22 @@ public:
     void rollback();
 
     QSqlDatabase& handle() { return m_db; }
+    Dialect dialect() const { return m_dialect; }
+
+    // Tells the other instances on the same database that a host's lineup changed; call after the commit.
+    void announceLineup(qint64 hostId);
+    // Calls `changed` for every other instance's announcement, while `context` lives.
+    bool followLineups(QObject* context, std::function<void(qint64 hostId)> changed);
 
 private:
-    explicit Database(const QString& connection);
+    Database(const QString& connection, Dialect dialect);
+    static std::unique_ptr<Database> openSqlite(const QString& path, QString* error);
+    static std::unique_ptr<Database> openPostgres(const QString& url, QString* error);
+    int storedVersion();
     bool migrate(QString* error);
 
     QString m_connection;
+    Dialect m_dialect;
     QSqlDatabase m_db;
     bool m_lastOk = true;
 };

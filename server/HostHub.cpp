@@ -21,6 +21,7 @@ HostHub::HostHub(Database& db, Lineup& lineup, Sessions& sessions, QJsonArray ic
       m_iceFrame(compact(
           {{QStringLiteral("type"), QStringLiteral("ice")}, {QStringLiteral("iceServers"), iceServers}}))
 {
+    m_db.followLineups(this, [this](qint64 hostId) { refresh(hostId); });
 }
 
 HostHub::~HostHub()
@@ -64,6 +65,12 @@ void HostHub::drop(QWebSocket* socket)
 }
 
 void HostHub::publish(qint64 hostId)
+{
+    m_db.announceLineup(hostId);
+    refresh(hostId);
+}
+
+void HostHub::refresh(qint64 hostId)
 {
     Q_EMIT lineupChanged(hostId);
     if (!m_byHost.contains(hostId))

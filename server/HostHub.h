@@ -30,7 +30,8 @@ public:
 
     // Takes an upgraded socket whose bearer was checked: sends the ICE servers and then the lineup.
     void attach(std::unique_ptr<QWebSocket> socket, qint64 hostId, const QString& token);
-    // The host's lineup changed: every socket of that host gets a new snapshot on the next turn.
+    // The host's lineup changed here: every socket of that host, on every instance sharing the database,
+    // gets a new snapshot on the next turn.
     void publish(qint64 hostId);
     void showJoin(qint64 hostId);
 
@@ -54,6 +55,8 @@ private:
         QWebSocket* socket = nullptr;
     };
 
+    // Sends the lineup to this instance's sockets only.
+    void refresh(qint64 hostId);
     void onText(QWebSocket* socket, const QString& text);
     void flush();
     void sendTo(qint64 hostId, const QString& text);

@@ -458,7 +458,9 @@ JsonReply Lineup::approveRemote(qint64 hostId, const QString& id, qint64 endsBy,
     Transaction tx(m_db);
     m_db.run(QStringLiteral("UPDATE remotes SET status = 'approved' WHERE id = ?"), {id});
     // The end time never goes past the cap.
-    m_db.run(QStringLiteral("UPDATE events SET ends_by = MIN(?, cap_at) WHERE id = ?"), {endsBy, eventId});
+    m_db.run(QStringLiteral(
+                 "UPDATE events SET ends_by = CASE WHEN cap_at < ? THEN cap_at ELSE ? END WHERE id = ?"),
+             {endsBy, endsBy, eventId});
     return tx.commit() ? JsonReply::ok() : JsonReply::error(500, QStringLiteral("server_error"));
 }
 

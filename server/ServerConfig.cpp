@@ -25,7 +25,9 @@ QString ServerConfig::usage()
         "  zadizo-server host revoke EMAIL       (signs every device of the host out)\n"
         "  zadizo-server host list\n"
         "  zadizo-server event add EMAIL NAME    (prepares an event for the host)\n"
-        "every command takes --database PATH (default: $XDG_DATA_HOME/zadizo/server.sqlite)\n");
+        "every command takes --database PATH (default: $XDG_DATA_HOME/zadizo/server.sqlite) or\n"
+        "  --database postgres://USER@HOST:PORT/DBNAME[?host=SOCKET_DIR&sslmode=...] (password from\n"
+        "  PGPASSWORD or ~/.pgpass); instances sharing one PostgreSQL database pass lineups to each other\n");
 }
 
 static bool parseListen(const QString& text, QHostAddress* address, quint16* port)

@@ -29,7 +29,7 @@ bool ServerProcess::start(const QStringList& extraFlags)
     // A restart keeps the port, so that the links the service wrote stay the same.
     m_process->start(QStringLiteral(ZADIZO_SERVER_PATH),
                      QStringList{"serve", "--listen", QStringLiteral("127.0.0.1:%1").arg(m_port),
-                                 "--database", m_dir.filePath("db.sqlite"), "--port-file", portFile} +
+                                 "--database", m_database, "--port-file", portFile} +
                          m_flags);
     if (!m_process->waitForStarted(10000))
         return false;
@@ -66,8 +66,7 @@ int ServerProcess::command(const QStringList& args, const QByteArray& input, QSt
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral(ZADIZO_SERVER_PATH),
-            args + QStringList{"--database", m_dir.filePath("db.sqlite")});
+    p.start(QStringLiteral(ZADIZO_SERVER_PATH), args + QStringList{"--database", m_database});
     p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(60000);

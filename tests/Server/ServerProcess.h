@@ -21,6 +21,8 @@ public:
     ServerProcess();
     ~ServerProcess();
 
+    // A postgres:// address instead of the SQLite file of its own; call before start().
+    void setDatabase(const QString& where) { m_database = where; }
     bool start(const QStringList& extraFlags = {});
     bool stop();
     QUrl url(const QString& path = {}) const;
@@ -53,6 +55,7 @@ private:
     quint16 m_port = 0;
     QNetworkAccessManager m_net;
     QStringList m_flags;
+    QString m_database = m_dir.filePath(QStringLiteral("db.sqlite"));
 };
 
 // A host socket that keeps every frame it gets.

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace Zadizo::Test {
+
+// A throwaway PostgreSQL server of the test's own: data and unix socket in a temporary folder, no TCP port.
+class PostgresCluster
+{
+public:
+    ~PostgresCluster();
+
+    // Empty when the server programs are installed, else why the test cannot run.
+    static QString missing();
+    bool start(QString* error);
+    bool stop();
+    // The --database address of the "postgres" database.
+    QString url() const;
+
+private:
+    bool run(const QString& program, const QStringList& args, QString* error);
+
+    QTemporaryDir m_dir;
+    bool m_running = false;
+};
+
+} // namespace Zadizo::Test

@@ -154,27 +154,11 @@ struct Builder
     }
 };
 
-bool sameStyle(const std::optional<Tokens::TextStyle>& a, const std::optional<Tokens::TextStyle>& b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a ||
-           (a->size == b->size && a->weight == b->weight && a->tracking == b->tracking && a->mono == b->mono);
-}
-
 } // namespace
 
 ButtonLook ButtonLook::of(const ButtonStyle& style, bool hovered, bool pressed)
 {
     return std::visit(Builder{hovered, pressed}, style);
-}
-
-bool ButtonLook::operator==(const ButtonLook& o) const
-{
-    return shape == o.shape && cornerRadius == o.cornerRadius && fill == o.fill && label == o.label &&
-           labelVisible == o.labelVisible && sameStyle(textStyle, o.textStyle) && height == o.height &&
-           fixedWidth == o.fixedWidth && insetLeading == o.insetLeading && insetTrailing == o.insetTrailing &&
-           hitsShapeOnly == o.hitsShapeOnly;
 }
 
 } // namespace Zadizo

@@ -30,7 +30,7 @@ struct ButtonLook
 
     static ButtonLook of(const ButtonStyle& style, bool hovered, bool pressed);
 
-    bool operator==(const ButtonLook&) const;
+    bool operator==(const ButtonLook&) const = default;
 };
 
 } // namespace Zadizo

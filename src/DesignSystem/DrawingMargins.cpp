@@ -13,11 +13,4 @@ void DrawingMargins::reserve(QWidget* widget, const QMargins& margins)
                                                       -margins.bottom());
 }
 
-QMargins DrawingMargins::of(const QWidget* widget)
-{
-    int left = 0, top = 0, right = 0, bottom = 0;
-    QWidgetPrivate::get(widget)->getLayoutItemMargins(&left, &top, &right, &bottom);
-    return QMargins(-left, -top, -right, -bottom);
-}
-
 } // namespace Zadizo

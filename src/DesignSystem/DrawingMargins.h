@@ -13,7 +13,6 @@ class DrawingMargins
 {
 public:
     static void reserve(QWidget* widget, const QMargins& margins);
-    static QMargins of(const QWidget* widget);
 };
 
 } // namespace Zadizo

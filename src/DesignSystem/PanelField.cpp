@@ -29,7 +29,6 @@ PanelField::PanelField(const QString& placeholder, bool autofocus, bool isInline
 {
     m_editor->setFrame(false);
     m_editor->setPlaceholderText(placeholder);
-    m_editor->setAttribute(Qt::WA_MacShowFocusRect, false);
     Styling::textStyle(m_editor, Theme::row);
     QPalette palette = m_editor->palette();
     palette.setColor(QPalette::Base, Qt::transparent);

@@ -35,6 +35,12 @@ QPainterPath shapePath(const ButtonLook& look, const QRectF& r)
     return path;
 }
 
+// Symbols sit at the label font's pixel size, which a point-sized caller font only has once resolved.
+int pixelSize(const QFont& font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+}
+
 } // namespace
 
 StyledButton::StyledButton(Bare, const ButtonStyle& style, QWidget* parent)
@@ -130,7 +136,7 @@ QSizeF StyledButton::labelSize(const ButtonLook& look) const
 {
     const QFont f = labelFont(look);
     if (!m_symbol.isEmpty()) {
-        const QFontMetricsF m(Symbols::font(f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize()));
+        const QFontMetricsF m(Symbols::font(pixelSize(f)));
         return QSizeF(m.horizontalAdvance(Symbols::character(m_symbol)), m.height());
     }
     const QFontMetricsF m(f);
@@ -165,8 +171,7 @@ void StyledButton::paintEvent(QPaintEvent*)
     const QRectF labelRect = r.adjusted(look.insetLeading, 0, -look.insetTrailing, 0);
     const QFont f = labelFont(look);
     if (!m_symbol.isEmpty()) {
-        Symbols::draw(p, labelRect, m_symbol, f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize(),
-                      look.label);
+        Symbols::draw(p, labelRect, m_symbol, pixelSize(f), look.label);
         return;
     }
     p.setFont(f);

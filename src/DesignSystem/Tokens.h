@@ -38,6 +38,8 @@ struct TextStyle
 
     // The font of size and weight, in the monospaced design when mono; tracking is not part of it.
     QFont font() const;
+
+    bool operator==(const TextStyle&) const = default;
 };
 
 namespace Color {

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QRect>
 
+#include <optional>
+
 class QScrollArea;
 class QWidget;
 

@@ -1,32 +1,20 @@
 #include "MenuBarShell/PanelWindowButton.h"
 
+#include "DesignSystem/HoverFlag.h"
 #include "DesignSystem/Theme.h"
 
 #include <QPainter>
 
 namespace Zadizo {
 
-PanelWindowButton::PanelWindowButton(Kind kind, QWidget* parent) : QAbstractButton(parent), m_kind(kind)
+PanelWindowButton::PanelWindowButton(Kind kind, QWidget* parent)
+    : QAbstractButton(parent), m_kind(kind), m_hover(new HoverFlag(this, [this] { update(); }))
 {
     setFixedSize(diameter, diameter);
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
     setToolTip(kind == Kind::Close ? tr("Close") : tr("Minimize"));
     setAccessibleName(toolTip());
-}
-
-void PanelWindowButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void PanelWindowButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 void PanelWindowButton::paintEvent(QPaintEvent*)
@@ -38,7 +26,7 @@ void PanelWindowButton::paintEvent(QPaintEvent*)
     painter.setBrush(isDown() ? Theme::fillControl : Theme::fillSubtle);
     painter.drawEllipse(disc);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(m_hovered ? Theme::text1 : Theme::text3, 1.5, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(m_hover->value() ? Theme::text1 : Theme::text3, 1.5, Qt::SolidLine, Qt::RoundCap));
     const QPointF c = disc.center();
     const double r = diameter * 0.2;
     if (m_kind == Kind::Close) {

@@ -4,6 +4,8 @@
 
 namespace Zadizo {
 
+class HoverFlag;
+
 // One of the panel's own window buttons at the left of its title strip.
 class PanelWindowButton : public QAbstractButton
 {
@@ -20,12 +22,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     Kind m_kind;
-    bool m_hovered = false;
+    HoverFlag* m_hover;
 };
 
 } // namespace Zadizo

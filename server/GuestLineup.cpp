@@ -23,10 +23,12 @@ QJsonValue shownName(const QVariant& name, const QVariant& email)
 JsonReply GuestLineup::joinInfo(const QString& joinCode)
 {
     QSqlQuery q = m_db.run(
-        QStringLiteral("SELECT e.name, e.audience_joining FROM events e WHERE e.join_code = ? AND %1")
+        QStringLiteral("SELECT e.name, e.audience_joining, %1, e.status FROM events e WHERE e.join_code = ?")
             .arg(kRunning),
         {joinCode.toUpper()});
-    if (!q.next())
+    if (q.next() && q.value(3).toString() == QLatin1String("ended"))
+        return JsonReply::error(410, QStringLiteral("event_ended"));
+    if (!q.isValid() || !q.value(2).toBool())
         return JsonReply::error(404, QStringLiteral("unknown_event"));
     return JsonReply::ok({{QStringLiteral("name"), q.value(0).toString()},
                           {QStringLiteral("audienceJoining"), q.value(1).toBool()}},
@@ -35,12 +37,15 @@ JsonReply GuestLineup::joinInfo(const QString& joinCode)
 
 JsonReply GuestLineup::requestState(const QString& requestToken)
 {
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT r.state, p.link_token FROM requests r JOIN events e ON "
-                                          "e.id = r.event_id LEFT JOIN presenters p ON p.id = r.presenter_id "
-                                          "WHERE r.token_hash = ? AND %1")
+    QSqlQuery q = m_db.run(QStringLiteral("SELECT r.state, p.link_token, %1, e.status FROM requests r JOIN "
+                                          "events e ON e.id = r.event_id LEFT JOIN presenters p ON p.id = "
+                                          "r.presenter_id WHERE r.token_hash = ?")
                                .arg(kRunning),
                            {Secrets::digest(requestToken)});
-    if (!q.next())
+    // A page still waiting when the evening ends hears that it ended, not that its request is unknown.
+    if (q.next() && q.value(3).toString() == QLatin1String("ended"))
+        return JsonReply::error(410, QStringLiteral("event_ended"));
+    if (!q.isValid() || !q.value(2).toBool())
         return JsonReply::error(404, QStringLiteral("unknown_request"));
     QJsonObject body{{QStringLiteral("state"), q.value(0).toString()}};
     if (body.value(QLatin1String("state")) == QLatin1String("admitted")) {
@@ -78,20 +83,20 @@ JsonReply GuestLineup::askAgain(const QString& requestToken, qint64 now, qint64*
 
 std::optional<GuestLineup::Seat> GuestLineup::presenterByLink(const QString& linkToken)
 {
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT p.id, e.host_id FROM presenters p JOIN events e ON e.id = "
-                                          "p.event_id WHERE p.link_token = ?"),
+    QSqlQuery q = m_db.run(QStringLiteral("SELECT p.id, e.host_id, e.id FROM presenters p JOIN events e ON "
+                                          "e.id = p.event_id WHERE p.link_token = ?"),
                            {linkToken});
     if (linkToken.isEmpty() || !q.next())
         return std::nullopt;
-    return Seat{q.value(0).toString(), q.value(1).toLongLong()};
+    return Seat{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toString()};
 }
 
 std::optional<QJsonObject> GuestLineup::presenterState(const QString& presenterId)
 {
     QSqlQuery q = m_db.run(
         QStringLiteral("SELECT p.name, p.email, p.status, p.position, p.event_id, e.name, %1, "
-                       "(SELECT presenter_id FROM live_acts WHERE event_id = p.event_id) FROM presenters p "
-                       "JOIN events e ON e.id = p.event_id WHERE p.id = ?")
+                       "(SELECT presenter_id FROM live_acts WHERE event_id = p.event_id), e.status FROM "
+                       "presenters p JOIN events e ON e.id = p.event_id WHERE p.id = ?")
             .arg(kRunning),
         {presenterId});
     if (!q.next())
@@ -105,6 +110,7 @@ std::optional<QJsonObject> GuestLineup::presenterState(const QString& presenterI
                       {QStringLiteral("status"), status},
                       {QStringLiteral("event"), q.value(5).toString()},
                       {QStringLiteral("running"), q.value(6).toBool()},
+                      {QStringLiteral("eventStatus"), q.value(8).toString()},
                       {QStringLiteral("onStage"), q.value(7).toString() == presenterId}};
     q.finish();
     QSqlQuery ahead = m_db.run(
@@ -172,20 +178,20 @@ bool GuestLineup::loseScreen(const QString& presenterId)
 
 std::optional<GuestLineup::Seat> GuestLineup::remoteByToken(const QString& remoteToken)
 {
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT r.id, e.host_id FROM remotes r JOIN events e ON e.id = "
-                                          "r.event_id WHERE r.token_hash = ? AND %1")
+    QSqlQuery q = m_db.run(QStringLiteral("SELECT r.id, e.host_id, e.id FROM remotes r JOIN events e ON e.id "
+                                          "= r.event_id WHERE r.token_hash = ? AND %1")
                                .arg(kRunning),
                            {Secrets::digest(remoteToken)});
     if (!q.next())
         return std::nullopt;
-    return Seat{q.value(0).toString(), q.value(1).toLongLong()};
+    return Seat{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toString()};
 }
 
 std::optional<QJsonObject> GuestLineup::remoteState(const QString& remoteId)
 {
     QSqlQuery q = m_db.run(QStringLiteral("SELECT r.label, r.code, r.status, e.name, e.ends_by, e.cap_at, "
-                                          "e.host_id, e.id FROM remotes r JOIN events e ON e.id = r.event_id "
-                                          "WHERE r.id = ? AND %1")
+                                          "e.host_id, e.id, e.status FROM remotes r JOIN events e ON e.id = "
+                                          "r.event_id WHERE r.id = ? AND %1")
                                .arg(kRunning),
                            {remoteId});
     if (!q.next())
@@ -198,6 +204,7 @@ std::optional<QJsonObject> GuestLineup::remoteState(const QString& remoteId)
         {QStringLiteral("event"),
          QJsonObject{
              {QStringLiteral("name"), q.value(3).toString()},
+             {QStringLiteral("status"), q.value(8).toString()},
              {QStringLiteral("endsBy"),
               q.value(4).isNull() ? QJsonValue() : QJsonValue(JsonReply::time(q.value(4).toLongLong()))},
              {QStringLiteral("capAt"),
@@ -247,6 +254,22 @@ QString GuestLineup::nextPresenter(qint64 hostId)
                                .arg(kRunning, kQueued),
                            {hostId});
     return q.next() ? q.value(0).toString() : QString();
+}
+
+QString GuestLineup::livePresenter(qint64 hostId)
+{
+    QSqlQuery q = m_db.run(QStringLiteral("SELECT l.presenter_id FROM live_acts l JOIN events e ON e.id = "
+                                          "l.event_id WHERE e.host_id = ? AND %1")
+                               .arg(kRunning),
+                           {hostId});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+bool GuestLineup::eventEnded(const QString& eventId)
+{
+    QSqlQuery q =
+        m_db.run(QStringLiteral("SELECT 1 FROM events WHERE id = ? AND status = 'ended'"), {eventId});
+    return q.next();
 }
 
 } // namespace Zadizo

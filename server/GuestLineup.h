@@ -23,11 +23,12 @@ public:
     {
         QString id;
         qint64 hostId = 0;
+        QString eventId;
     };
 
-    // The event behind a join code, as the join page names it; 404 for no running event.
+    // The event behind a join code, as the join page names it; 410 once it has ended, 404 for no event.
     JsonReply joinInfo(const QString& joinCode);
-    // Where a request stands, with the presenter's link once admitted.
+    // Where a request stands, with the presenter's link once admitted; 410 once the event has ended.
     JsonReply requestState(const QString& requestToken);
     // A dismissed request goes back to the host, marked as asked again.
     JsonReply askAgain(const QString& requestToken, qint64 now, qint64* hostId);
@@ -51,6 +52,9 @@ public:
     void forgetConnections();
     // The first presenter waiting in line, or empty.
     QString nextPresenter(qint64 hostId);
+    // The presenter on stage in the host's running event, or empty.
+    QString livePresenter(qint64 hostId);
+    bool eventEnded(const QString& eventId);
 
 private:
     Database& m_db;

@@ -13,6 +13,7 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Zadizo {
@@ -129,7 +130,12 @@ void HttpService::send(const QHttpServerRequest& request, QTcpSocket* socket, in
     responder.writeStatusLine(QHttpServerResponder::StatusCode(status));
     responder.writeHeader("Content-Type", type);
     responder.writeHeader("Content-Length", QByteArray::number(body.size()));
-    responder.writeHeader("Cache-Control", "no-store");
+    // Nothing is cached unless the reply says otherwise (the pages' fonts).
+    const bool ownCaching = std::any_of(headers.begin(), headers.end(), [](const auto& h) {
+        return h.first.compare("Cache-Control", Qt::CaseInsensitive) == 0;
+    });
+    if (!ownCaching)
+        responder.writeHeader("Cache-Control", "no-store");
     responder.writeHeader("X-Content-Type-Options", "nosniff");
     for (const auto& h : headers)
         responder.writeHeader(h.first, h.second);
@@ -145,6 +151,14 @@ bool HttpService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
 {
     if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
         return handleUpgrade(request, socket);
+    const QStringList path = pathSegments(request.url());
+    if (request.method() == Method::Get && path.size() == 2 && path[0] == QLatin1String("fonts")) {
+        if (const std::optional<GuestPages::Font> font = GuestPages::font(path[1])) {
+            send(request, socket, 200, font->type, font->data,
+                 {qMakePair(QByteArray("Cache-Control"), QByteArray("public, max-age=86400"))});
+            return true;
+        }
+    }
     Headers headers;
     QByteArray html;
     const JsonReply reply = route(request, &headers, &html);

@@ -276,16 +276,22 @@ private:
             const auto now = SteadyClock::now();
             if (m_dirty && now >= nextSlot) {
                 capture();
-                nextSlot = now + interval;
+                // The slots keep their cadence while the picture keeps changing, so a late wake-up does not
+                // lower the rate; after a pause they start anew.
+                nextSlot = now - nextSlot < interval ? nextSlot + interval : now + interval;
             }
-            int timeout = -1;
+            // Woken to the nanosecond, so frames keep to the rate without falling below it.
+            std::optional<SteadyClock::duration> wait;
             if (m_dirty)
-                timeout = int(
-                    ceil<milliseconds>(std::max(nextSlot - SteadyClock::now(), SteadyClock::duration::zero()))
-                        .count());
+                wait = std::max(nextSlot - SteadyClock::now(), SteadyClock::duration::zero());
             else if (m_options.showsCursor)
-                timeout = int(ceil<milliseconds>(interval).count());
-            poll(fds, 2, timeout);
+                wait = interval;
+            timespec timeout{};
+            if (wait) {
+                const auto ns = duration_cast<nanoseconds>(*wait).count();
+                timeout = {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+            }
+            ppoll(fds, 2, wait ? &timeout : nullptr, nullptr);
             if (fds[1].revents & POLLIN) {
                 std::uint64_t count = 0;
                 [[maybe_unused]] const auto read = ::read(m_shared->wake, &count, sizeof count);

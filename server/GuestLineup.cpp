@@ -201,10 +201,10 @@ std::optional<QJsonObject> GuestLineup::remoteState(const QString& remoteId)
         {QStringLiteral("label"), q.value(0).toString()},
         {QStringLiteral("code"), q.value(1).toString()},
         {QStringLiteral("status"), q.value(2).toString()},
+        {QStringLiteral("eventStatus"), q.value(8).toString()},
         {QStringLiteral("event"),
          QJsonObject{
              {QStringLiteral("name"), q.value(3).toString()},
-             {QStringLiteral("status"), q.value(8).toString()},
              {QStringLiteral("endsBy"),
               q.value(4).isNull() ? QJsonValue() : QJsonValue(JsonReply::time(q.value(4).toLongLong()))},
              {QStringLiteral("capAt"),

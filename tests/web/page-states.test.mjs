@@ -145,18 +145,21 @@ test("a phone that cannot share a screen offers its presenter link for a compute
   await ctx.close();
 });
 
-// Claims the phone invitation through the page and has the host approve it.
-async function pairPhone(page) {
+// Claims the phone invitation through the page and has the host approve it; `judged` audits and records
+// the steps on the way.
+async function pairPhone(page, judged = false) {
   const mint = await api("POST", "/remote");
   assert.equal(mint.status, 200);
   await page.goto(mint.json.url);
-  await audit(page);
-  await shoot(page, "remote-claim");
+  if (judged) {
+    await audit(page);
+    await shoot(page, "remote-claim");
+  }
   let seen = host.mark();
   await page.click("#ask");
   const asked = (await host.snapshot((s) => s.remotes.some((r) => r.connected), seen)).remotes[0];
   await page.waitForFunction((code) => document.getElementById("code").textContent === code, asked.code);
-  await shoot(page, "remote-pairing");
+  if (judged) await shoot(page, "remote-pairing");
   seen = host.mark();
   const endsBy = new Date(Date.now() + 60 * 60 * 1000).toISOString();
   assert.equal((await api("POST", `/remotes/${asked.id}/approve`, { endsBy })).status, 200);
@@ -170,7 +173,7 @@ test("the phone's commands name what they act on, so a double tap brings up one 
   const second = await invite("second@example.org");
   const ctx = await phone();
   const page = await ctx.newPage();
-  const token = await pairPhone(page);
+  const token = await pairPhone(page, true);
   await page.waitForSelector("#bringLabel:text-is('Bring up first@example.org')");
   assert.equal(await page.textContent("#bringNote"), "");
   await audit(page);

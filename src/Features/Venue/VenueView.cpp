@@ -7,6 +7,7 @@
 #include "Features/Venue/JoinMarkDisc.h"
 #include "Features/Venue/LostMark.h"
 
+#include <QCache>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QRadialGradient>
@@ -45,28 +46,50 @@ double scaleFor(QSizeF size)
     return size.width() / Theme::venueFrame;
 }
 
-// Where each light stands depends only on the clock, so every drawing of a moment agrees.
-void paintLights(QPainter& painter, QSizeF size, double k, double t)
+// One light as an image, by its radius in device pixels: a gradient this large costs more to fill every
+// frame than to copy. The two lights share it.
+const QImage& lightSprite(int radius)
 {
-    const double radius = Theme::venueLight * k;
-    if (radius <= 0)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QColor clear = Theme::lightVenue;
-    clear.setAlphaF(0);
-    for (const LightPath& path : lightPaths) {
-        const double o = (1 - std::cos(2 * std::numbers::pi * t / path.period)) / 2;
-        const QPointF centre((path.start.x() + (path.end.x() - path.start.x()) * o) * size.width(),
-                             (path.start.y() + (path.end.y() - path.start.y()) * o) * size.height());
+    static QCache<int, QImage> sprites(4);
+    if (const QImage* sprite = sprites.object(radius))
+        return *sprite;
+    auto* sprite = new QImage(2 * radius, 2 * radius, QImage::Format_ARGB32_Premultiplied);
+    sprite->fill(Qt::transparent);
+    {
+        QPainter painter(sprite);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QPointF centre(radius, radius);
         QRadialGradient gradient(centre, radius);
+        QColor clear = Theme::lightVenue;
+        clear.setAlphaF(0);
         gradient.setColorAt(0, Theme::lightVenue);
         gradient.setColorAt(1, clear);
         painter.setBrush(gradient);
         painter.drawEllipse(centre, radius, radius);
     }
-    painter.restore();
+    sprites.insert(radius, sprite);
+    return *sprite;
+}
+
+// Where each light stands depends only on the clock, so every drawing of a moment agrees.
+void paintLights(QPainter& painter, QSizeF size, double k, double t)
+{
+    const double radius = Theme::venueLight * k;
+    const QTransform& transform = painter.worldTransform();
+    const double deviceScale =
+        (painter.device() ? painter.device()->devicePixelRatioF() : 1.0) *
+        std::max(std::hypot(transform.m11(), transform.m12()), std::hypot(transform.m21(), transform.m22()));
+    const int pixels = static_cast<int>(std::ceil(radius * deviceScale));
+    if (pixels <= 0)
+        return;
+    const QImage& sprite = lightSprite(pixels);
+    for (const LightPath& path : lightPaths) {
+        const double o = (1 - std::cos(2 * std::numbers::pi * t / path.period)) / 2;
+        const QPointF centre((path.start.x() + (path.end.x() - path.start.x()) * o) * size.width(),
+                             (path.start.y() + (path.end.y() - path.start.y()) * o) * size.height());
+        painter.drawImage(QRectF(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)), sprite);
+    }
 }
 
 QString hostText()

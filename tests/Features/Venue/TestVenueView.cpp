@@ -48,6 +48,7 @@ private Q_SLOTS:
     void holdingLayout();
     void longTextsShrinkThenCut_data();
     void longTextsShrinkThenCut();
+    void emptySponsorKeepsItsSpace();
     void compactHoldsTheLightsStill();
     void renders();
 };
@@ -192,6 +193,22 @@ void TestVenueView::longTextsShrinkThenCut()
         QVERIFY(widestLine(l.sponsor->text) <= room);
         QCOMPARE(l.sponsor->text.cut(), cut);
     }
+}
+
+void TestVenueView::emptySponsorKeepsItsSpace()
+{
+    const QSizeF size(1280, 720);
+    const VenueView::HoldingLayout without =
+        VenueView::holdingLayout(*VenueScene::holding(QStringLiteral("Demo night")).asHolding(), size);
+    const VenueView::HoldingLayout empty = VenueView::holdingLayout(
+        *VenueScene::holding(QStringLiteral("Demo night"), std::nullopt, std::nullopt, QString()).asHolding(),
+        size);
+    QVERIFY(!without.sponsor);
+    QVERIFY(empty.sponsor);
+    NEAR(empty.sponsor->rect.top(), empty.name.rect.bottom() + 16);
+    NEAR(empty.sponsor->rect.height(), 0);
+    // Only the 16 above it: the column moves up by half of that.
+    NEAR(without.glyph.top() - empty.glyph.top(), 8);
 }
 
 void TestVenueView::compactHoldsTheLightsStill()

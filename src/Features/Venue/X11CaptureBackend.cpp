@@ -1,15 +1,14 @@
 #include "X11CaptureBackend.h"
 
 #include "Core/MainQueue.h"
+#include "Platform/Desktop/DesktopDisplays.h"
 #include "Platform/Desktop/X11CaptureStream.h"
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 
 #include <coroutine>
@@ -22,7 +21,7 @@ namespace {
 struct PickedSource
 {
     X11CaptureStream::Target target;
-    std::optional<quint32> displayID;
+    std::optional<DisplayID> displayID;
 };
 
 // One X11 capture behind the model's stream interface. For a display it follows the display (moved: the
@@ -38,13 +37,8 @@ public:
         if (!m_displayID)
             return;
         m_x11.setMaskedRects(m_desktop.ownWindowRects());
-        auto* app = qGuiApp;
-        connect(app, &QGuiApplication::screenAdded, this, &X11Stream::followDisplay);
-        connect(app, &QGuiApplication::screenRemoved, this, &X11Stream::followDisplay);
-        for (QScreen* screen : QGuiApplication::screens())
-            watchScreen(screen);
-        connect(app, &QGuiApplication::screenAdded, this, &X11Stream::watchScreen);
-        app->installEventFilter(this);
+        connect(m_desktop.displays, &Displays::changed, this, &X11Stream::followDisplay);
+        qGuiApp->installEventFilter(this);
         m_masks.setSingleShot(true);
         m_masks.setInterval(0);
         connect(&m_masks, &QTimer::timeout, this, [this] {
@@ -134,25 +128,20 @@ private:
             m_stopped();
     }
 
-    void watchScreen(QScreen* screen)
-    {
-        connect(screen, &QScreen::geometryChanged, this, &X11Stream::followDisplay);
-    }
-
     void followDisplay()
     {
         if (m_stopping)
             return;
-        for (const X11CaptureBackend::Display& display : m_desktop.displays())
+        for (const OnlineDisplay& display : m_desktop.displays->online())
             if (display.id == *m_displayID) {
-                m_x11.setDisplayFrame(display.frame);
+                m_x11.setDisplayFrame(display.bounds);
                 return;
             }
         endedBySystem();
     }
 
     X11CaptureStream m_x11;
-    std::optional<quint32> m_displayID;
+    std::optional<DisplayID> m_displayID;
     X11CaptureBackend::Desktop m_desktop;
     std::function<void()> m_stopped;
     bool m_stopping = false;
@@ -211,11 +200,11 @@ void X11CaptureBackend::presentPicker()
     QList<CaptureWindowInfo> windows;
     if (m_configuration.allowedModes.testFlag(PickerMode::SingleWindow))
         windows = sources->windows(m_configuration.excludedProcess, ownWindowIDs());
-    QList<Display> displays;
+    QList<OnlineDisplay> displays;
     // Under XWayland the root shows only X11 windows: a display would come out black.
     if (m_configuration.allowedModes.testFlag(PickerMode::SingleDisplay) && !wayland) {
-        const std::optional<quint32> venue = m_desktop.venueDisplay();
-        for (const Display& display : m_desktop.displays())
+        const std::optional<DisplayID> venue = m_desktop.venueDisplay();
+        for (const OnlineDisplay& display : m_desktop.displays->online())
             if (display.id != venue)
                 displays << display;
     }
@@ -241,10 +230,10 @@ void X11CaptureBackend::answer(CapturePickerDialog& dialog, const QList<CaptureW
                 content = CaptureContent{QSizeF(window.size) / scale, scale,
                                          PickedSource{X11CaptureStream::Window{window.id}, std::nullopt}};
     } else if (choice) {
-        for (const Display& display : m_desktop.displays())
+        for (const OnlineDisplay& display : m_desktop.displays->online())
             if (display.id == choice->id)
-                content = CaptureContent{QSizeF(display.frame.size()) / scale, scale,
-                                         PickedSource{X11CaptureStream::Display{display.frame}, display.id}};
+                content = CaptureContent{QSizeF(display.bounds.size()) / scale, scale,
+                                         PickedSource{X11CaptureStream::Display{display.bounds}, display.id}};
     }
     for (const PickerObserver& observer : m_observers) {
         if (content)
@@ -261,15 +250,6 @@ X11CaptureBackend::makeStream(const CaptureContent& content, const CaptureConfig
     if (!source)
         return tr("That was not picked on this desktop");
     return std::shared_ptr<CaptureStream>(std::make_shared<X11Stream>(*source, configuration, m_desktop));
-}
-
-QList<X11CaptureBackend::Display> X11CaptureBackend::screensAsDisplays()
-{
-    QList<Display> displays;
-    for (QScreen* screen : QGuiApplication::screens())
-        displays << Display{static_cast<quint32>(qHash(screen->name())), screen->name(),
-                            screen->handle() ? screen->handle()->geometry() : screen->geometry()};
-    return displays;
 }
 
 QRect X11CaptureBackend::nativeFrame(const QWidget& window)

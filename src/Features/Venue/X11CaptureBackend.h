@@ -1,12 +1,14 @@
 #pragma once
 
 #include "CaptureBackend.h"
+#include "Core/Displays.h"
 #include "Platform/Desktop/CapturePickerDialog.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,14 +23,12 @@ class X11CaptureBackend final : public QObject, public CaptureBackend
     Q_OBJECT
 
 public:
-    using Display = CapturePickerDialog::Display;
-
     struct Desktop
     {
-        // The displays by the names the host knows them, in X pixels.
-        std::function<QList<Display>()> displays = screensAsDisplays;
+        // The displays, by the names the host knows them; the desktop's own list when none is given.
+        Displays* displays = nullptr;
         // The venue display: never offered, as capturing it would feed the venue back into itself.
-        std::function<std::optional<quint32>()> venueDisplay = [] { return std::nullopt; };
+        std::function<std::optional<DisplayID>()> venueDisplay = [] { return std::nullopt; };
         // Our windows that a display capture must not show (X cannot leave them out): painted black.
         std::function<QList<QRect>()> ownWindowRects = [] { return QList<QRect>(); };
     };
@@ -46,14 +46,13 @@ public:
     // The picker while it is shown.
     CapturePickerDialog* picker() const { return m_picker; }
 
-    // Qt's screens, each named as Qt names it, with an id made from that name.
-    static QList<Display> screensAsDisplays();
     // A window's frame in X pixels, for ownWindowRects.
     static QRect nativeFrame(const QWidget& window);
 
 private:
     void answer(CapturePickerDialog& dialog, const QList<CaptureWindowInfo>& windows);
 
+    std::unique_ptr<Displays> m_ownDisplays;
     Desktop m_desktop;
     PickerConfiguration m_configuration;
     std::vector<PickerObserver> m_observers;

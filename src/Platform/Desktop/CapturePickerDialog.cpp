@@ -19,7 +19,8 @@ constexpr int refreshMs = 1000;
 
 CapturePickerDialog::CapturePickerDialog(std::unique_ptr<X11CaptureSources> sources,
                                          const QList<CaptureWindowInfo>& windows,
-                                         const QList<Display>& displays, const QString& note, QWidget* parent)
+                                         const QList<OnlineDisplay>& displays, const QString& note,
+                                         QWidget* parent)
     : QDialog(parent), m_sources(std::move(sources)), m_displays(displays)
 {
     setWindowTitle(tr("Choose what to share"));
@@ -42,7 +43,7 @@ CapturePickerDialog::CapturePickerDialog(std::unique_ptr<X11CaptureSources> sour
     }
     m_tabs->addTab(m_windowList, tr("Window"));
     m_displayList = makeList(QStringLiteral("captureDisplays"));
-    for (const Display& display : displays) {
+    for (const OnlineDisplay& display : displays) {
         auto* item = new QListWidgetItem(display.name, m_displayList);
         item->setData(Qt::UserRole, display.id);
     }
@@ -113,9 +114,9 @@ void CapturePickerDialog::refreshThumbnails()
         if (list == m_windowList) {
             picture = m_sources->windowThumbnail(id, thumbnailSize);
         } else {
-            for (const Display& display : std::as_const(m_displays))
+            for (const OnlineDisplay& display : std::as_const(m_displays))
                 if (display.id == id)
-                    picture = m_sources->areaThumbnail(display.frame, thumbnailSize);
+                    picture = m_sources->areaThumbnail(display.bounds, thumbnailSize);
         }
         if (!picture.isNull())
             item->setIcon(QIcon(QPixmap::fromImage(picture)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Displays.h"
 #include "Platform/Desktop/X11CaptureSources.h"
 
 #include <QDialog>
@@ -20,21 +21,16 @@ class CapturePickerDialog : public QDialog
     Q_OBJECT
 
 public:
-    struct Display
-    {
-        quint32 id = 0;
-        QString name;
-        QRect frame; // in X pixels
-    };
     struct Choice
     {
         enum class Kind { Window, Display } kind;
         quint32 id = 0;
     };
 
-    // note, when not empty, is one line above the lists (why some of the desktop cannot be offered).
+    // Displays are in X pixels. note, when not empty, is one line above the lists (why some of the desktop
+    // cannot be offered).
     CapturePickerDialog(std::unique_ptr<X11CaptureSources> sources, const QList<CaptureWindowInfo>& windows,
-                        const QList<Display>& displays, const QString& note, QWidget* parent = nullptr);
+                        const QList<OnlineDisplay>& displays, const QString& note, QWidget* parent = nullptr);
     ~CapturePickerDialog() override;
 
     // What the host chose; set once the dialog was accepted.
@@ -46,7 +42,7 @@ private:
     QListWidget* currentList() const;
 
     std::unique_ptr<X11CaptureSources> m_sources;
-    QList<Display> m_displays;
+    QList<OnlineDisplay> m_displays;
     QTabWidget* m_tabs = nullptr;
     QListWidget* m_windowList = nullptr;
     QListWidget* m_displayList = nullptr;

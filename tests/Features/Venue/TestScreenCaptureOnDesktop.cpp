@@ -2,6 +2,7 @@
 #include "Features/Venue/ScreenCaptureView.h"
 #include "Features/Venue/X11CaptureBackend.h"
 #include "Platform/Desktop/CapturePickerDialog.h"
+#include "Platform/Desktop/DesktopDisplays.h"
 #include "Platform/Desktop/X11CaptureSources.h"
 
 #include <QApplication>
@@ -170,17 +171,18 @@ std::unique_ptr<QWidget> plainWindow(const QString& title, QRect frame, QColor c
     return window;
 }
 
-std::optional<quint32> displayID(const QString& name)
+const QScreen* screenNamed(const QString& name)
 {
-    for (const auto& display : X11CaptureBackend::screensAsDisplays())
-        if (display.name == name)
-            return display.id;
-    return std::nullopt;
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->name() == name)
+            return screen;
+    return nullptr;
 }
 
 } // namespace
 
-// Capture for real on the test display: LEFT (1280x800, the venue display here) and RIGHT (1920x1080),
+// Capture for real on the test display: LEFT (1280x800, the venue display here; its display is named
+// "screen" after the X screen's one output) and RIGHT (1920x1080),
 // with windows of another process, without a window manager. It runs in a display of its own, since a
 // display capture sees every window on it.
 class TestScreenCaptureOnDesktop : public QObject
@@ -202,6 +204,7 @@ private:
     void share(QListWidget* list, const QString& text);
 
     std::unique_ptr<QWidget> m_panelWindow;
+    std::unique_ptr<DesktopDisplays> m_displays;
     std::unique_ptr<X11CaptureBackend> m_backend;
     std::unique_ptr<MyScreenCapture> m_capture;
 };
@@ -211,12 +214,14 @@ void TestScreenCaptureOnDesktop::init()
     QCursor::setPos(5, 5);
     m_panelWindow = plainWindow("panel", QRect(1280 + 1500, 900, 200, 100), Qt::white);
     X11CaptureBackend::Desktop desktop;
-    desktop.venueDisplay = [] { return displayID("LEFT"); };
+    m_displays = std::make_unique<DesktopDisplays>();
+    desktop.venueDisplay = [this] { return m_displays->idOf(*screenNamed("LEFT")); };
     desktop.ownWindowRects = [this] {
         return m_panelWindow && m_panelWindow->isVisible()
                    ? QList<QRect>{X11CaptureBackend::nativeFrame(*m_panelWindow)}
                    : QList<QRect>();
     };
+    desktop.displays = m_displays.get();
     m_backend = std::make_unique<X11CaptureBackend>(desktop);
     m_capture = std::make_unique<MyScreenCapture>(*m_backend);
 }
@@ -227,6 +232,7 @@ void TestScreenCaptureOnDesktop::cleanup()
     QTest::qWait(50);
     m_capture.reset();
     m_backend.reset();
+    m_displays.reset();
     m_panelWindow.reset();
 }
 

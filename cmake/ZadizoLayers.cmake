@@ -4,11 +4,11 @@
 # graph, a forbidden outside library anywhere in a closure, and a library that has not named its layer.
 #
 #   core <- system, config, desktop, design
-#   system <- services <- model
-#   config <- model
+#   system <- services <- model, and config <- model
 #   desktop, design <- shell
-#   everything <- view <- app
+#   all of these <- view <- app
 #
+# A library may also link others of its own layer (the panel model holds the lineup model).
 # core, system, config, services and model are headless: no widgets, no X, no web engine, however deep.
 # Tests registered with zadizo_check_executable() keep out what every layer they link keeps out, so a
 # model's test binary links no widgets either.

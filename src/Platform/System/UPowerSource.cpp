@@ -113,7 +113,7 @@ bool anyLinePowerOnline(const QDBusConnection& bus, const QDeadlineTimer& deadli
 } // namespace
 
 UPowerSource::UPowerSource(QDBusConnection bus, std::chrono::milliseconds callTimeout, QObject* parent)
-    : QObject(parent), m_bus(std::move(bus)), m_timeout(callTimeout)
+    : PowerSource(parent), m_bus(std::move(bus)), m_timeout(callTimeout)
 {
     // Watch before the first query, so that no change between the two goes unseen.
     m_bus.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,

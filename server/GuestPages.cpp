@@ -49,4 +49,10 @@ QByteArray GuestPages::policy(const QByteArray& nonce)
            "base-uri 'none'";
 }
 
+QList<QPair<QByteArray, QByteArray>> GuestPages::headers(const QByteArray& nonce)
+{
+    return {qMakePair(QByteArray("Content-Security-Policy"), policy(nonce)),
+            qMakePair(QByteArray("Referrer-Policy"), QByteArray("no-referrer"))};
+}
+
 } // namespace Zadizo

@@ -4,7 +4,6 @@
 #include "Secrets.h"
 #include "Sessions.h"
 
-#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -14,11 +13,6 @@ namespace Zadizo {
 
 namespace {
 using Method = QHttpServerRequest::Method;
-
-qint64 nowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
 } // namespace
 
 std::optional<JsonReply> GuestRoutes::route(const QHttpServerRequest& request, const QStringList& path,
@@ -37,9 +31,7 @@ std::optional<JsonReply> GuestRoutes::route(const QHttpServerRequest& request, c
         if (!html->isEmpty()) {
             const QByteArray nonce = Secrets::token().toLatin1();
             html->replace("@NONCE@", nonce);
-            *headers << qMakePair(QByteArray("Content-Security-Policy"), GuestPages::policy(nonce));
-            // The address holds the page's secret.
-            *headers << qMakePair(QByteArray("Referrer-Policy"), QByteArray("no-referrer"));
+            *headers << GuestPages::headers(nonce);
             return JsonReply::ok({}, false);
         }
     }
@@ -51,7 +43,7 @@ std::optional<JsonReply> GuestRoutes::route(const QHttpServerRequest& request, c
         return m_guests.requestState(path[2]);
     if (method == Method::Post && path.size() == 4 && at(1, "requests") && at(3, "ask-again")) {
         qint64 hostId = 0;
-        const JsonReply r = m_guests.askAgain(path[2], nowMs(), &hostId);
+        const JsonReply r = m_lineup.askAgain(path[2], now(), &hostId);
         if (r.changed && r.status == 200)
             m_hosts.publish(hostId);
         return r;
@@ -68,12 +60,11 @@ JsonReply GuestRoutes::phoneControl(const QHttpServerRequest& request, const QSt
     const qint64 hostId = m_lineup.hostOfApprovedRemote(Sessions::bearer(request.value("authorization")));
     if (hostId == 0)
         return JsonReply::error(401, QStringLiteral("unauthorized"));
-    const qint64 now = nowMs();
     JsonReply r;
     if (action == QLatin1String("next")) {
         const QString next = m_guests.nextPresenter(hostId);
         r = next.isEmpty() ? JsonReply::error(409, QStringLiteral("nobody_waiting"))
-                           : m_lineup.bringUp(hostId, next, now);
+                           : m_lineup.bringUp(hostId, next, now());
     } else if (action == QLatin1String("end")) {
         r = m_lineup.endPitch(hostId);
     } else if (action == QLatin1String("show-join")) {
@@ -85,7 +76,7 @@ JsonReply GuestRoutes::phoneControl(const QHttpServerRequest& request, const QSt
         const double m = minutes.toDouble(-1);
         if (!minutes.isDouble() || m != std::floor(m) || std::abs(m) > 1e9)
             return JsonReply::error(400, QStringLiteral("invalid_field"), QStringLiteral("minutes"));
-        r = m_lineup.extendEvent(hostId, qint64(m), now);
+        r = m_lineup.extendEvent(hostId, qint64(m), now());
     }
     if (r.changed && r.status == 200)
         m_hosts.publish(hostId);

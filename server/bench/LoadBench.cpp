@@ -107,7 +107,7 @@ int main(int argc, char** argv)
             q.next();
             auto h = std::make_unique<HostRun>();
             h->index = i;
-            h->token = sessions.issue(q.value(0).toLongLong());
+            h->token = sessions.issue(q.value(0).toLongLong(), 0);
             hosts.push_back(std::move(h));
         }
         tx.commit();

@@ -34,14 +34,16 @@ class TestHostHub : public QObject
     Account host(const QString& email)
     {
         HostAccounts accounts(*m_db);
-        accounts.add(email, QStringLiteral("Host"), QStringLiteral("long enough"));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        accounts.add(email, QStringLiteral("Host"), QStringLiteral("long enough"), now);
         Account a;
         a.id = accounts.byEmail(email)->id;
-        a.token = Sessions(*m_db).issue(a.id);
+        a.token = Sessions(*m_db).issue(a.id, now);
         Lineup lineup(*m_db, QUrl(QStringLiteral("http://127.0.0.1")));
-        lineup.launchNew(a.id, QStringLiteral("Night"), true, QDateTime::currentMSecsSinceEpoch());
+        lineup.launchNew(a.id, QStringLiteral("Night"), true, now);
         lineup.addPresenter(*accounts.byId(a.id), QStringLiteral("p@example.org"));
-        a.presenter = lineup.snapshot(a.id)["presenters"].toArray()[0].toObject()["id"].toString();
+        const QJsonObject snapshot = QJsonDocument::fromJson(lineup.frame(a.id).text.toUtf8()).object();
+        a.presenter = snapshot["presenters"].toArray()[0].toObject()["id"].toString();
         return a;
     }
 
@@ -109,7 +111,7 @@ private Q_SLOTS:
     {
         QStringList frames;
         auto ann = open(m_ann.token, &frames);
-        Sessions(*m_db).revokeAll(m_ann.id);
+        Sessions(*m_db).revokeAll(m_ann.id, QDateTime::currentMSecsSinceEpoch());
         ann->sendTextMessage(QStringLiteral("{\"type\":\"heartbeat\",\"stage\":false}"));
         QTRY_COMPARE(ann->state(), QAbstractSocket::UnconnectedState);
         QCOMPARE(ann->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);

@@ -233,6 +233,7 @@ Database::Database(const QString& connection, Dialect dialect)
 
 Database::~Database()
 {
+    m_prepared.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
@@ -427,6 +428,7 @@ void Database::checkConnection()
         qWarning().noquote() << "lost the database connection:" << probe.lastError().text();
         m_down = true;
         // Closing also stops the driver from watching a dead socket for notices.
+        m_prepared.clear();
         m_db.close();
     }
 }
@@ -435,6 +437,7 @@ bool Database::restore()
 {
     if (!m_down)
         return true;
+    m_prepared.clear();
     m_db.close();
     if (!m_db.open())
         return false;
@@ -448,18 +451,31 @@ bool Database::restore()
 
 QSqlQuery Database::exec(const QString& sql, std::initializer_list<QVariant> binds)
 {
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
     if (m_down) {
         m_lastOk = false;
-        return q;
+        return QSqlQuery(m_db);
     }
-    m_lastOk = q.prepare(sql);
-    if (m_lastOk) {
-        for (const QVariant& b : binds)
-            q.addBindValue(b);
-        m_lastOk = q.exec();
+    const bool keep = m_dialect == Dialect::Postgres;
+    auto kept = keep ? m_prepared.find(sql) : m_prepared.end();
+    QSqlQuery q(m_db);
+    if (kept != m_prepared.end()) {
+        // A copy shares the prepared statement, which is the point here.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        q = *kept;
+        QT_WARNING_POP
+    } else {
+        q.setForwardOnly(true);
+        m_lastOk = q.prepare(sql);
+        if (!m_lastOk)
+            return q;
+        if (keep)
+            m_prepared.insert(sql, q);
     }
+    int i = 0;
+    for (const QVariant& b : binds)
+        q.bindValue(i++, b);
+    m_lastOk = q.exec();
     return q;
 }
 

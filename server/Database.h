@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -29,7 +30,8 @@ public:
     static int schemaVersion();
 
     // Runs one statement with positional binds; a failure is logged, and inside a transaction it also makes
-    // the commit fail, whatever runs after it.
+    // the commit fail, whatever runs after it. On PostgreSQL each statement is prepared once per connection,
+    // so a statement's rows are to be read before the same statement runs again.
     QSqlQuery run(const QString& sql, std::initializer_list<QVariant> binds = {});
     bool ok() const { return m_lastOk; }
     // A statement that may fail for a reason the caller handles (a unique value already taken): inside a
@@ -75,6 +77,8 @@ private:
     bool m_transactionFailed = false;
     bool m_down = false;
     bool m_following = false;
+    // A prepared statement costs PostgreSQL two more round trips each time; these are kept.
+    QHash<QString, QSqlQuery> m_prepared;
     std::function<void()> m_restored;
 };
 

@@ -15,9 +15,17 @@ HostHub::HostHub(Database& db, Lineup& lineup, Sessions& sessions, HostPresence&
 {
     m_db.followLineups(this, [this](qint64 hostId) { refresh(hostId); });
     m_db.onRestored([this] {
+        // What happened to this instance's sockets while the store was away is written again.
+        m_presence.forgetInstance();
+        for (Connection& c : m_connections) {
+            if (!c.presenceId.isEmpty())
+                c.presenceId = m_presence.opened(c.hostId, c.sessionId, now());
+        }
         m_lineup.forgetAll();
-        for (qint64 hostId : m_byHost.uniqueKeys())
+        for (qint64 hostId : m_byHost.uniqueKeys()) {
+            followStage(hostId);
             refresh(hostId);
+        }
         Q_EMIT everythingChanged();
     });
     // A file of our own holds no socket of anyone else: what a previous run left is gone.
@@ -141,10 +149,10 @@ void HostHub::flush()
         for (QWebSocket* s : sockets) {
             Connection& c = m_connections[s];
             // A revoked session hears nothing more, not even the lineup it had.
-            if (m_sessions.valid(c.sessionId))
-                sendLineup(c, frame);
-            else
+            if (m_sessions.revoked(c.sessionId))
                 cutOff(s);
+            else
+                sendLineup(c, frame);
         }
     }
 }
@@ -206,7 +214,7 @@ void HostHub::onText(QWebSocket* socket, const QString& text)
     if (!beat && !signal)
         return;
     // Each also re-checks the session, so a revoked one can neither beat nor reach a presenter.
-    if (!m_sessions.valid(c.sessionId)) {
+    if (m_sessions.revoked(c.sessionId)) {
         cutOff(socket);
         return;
     }

@@ -81,6 +81,11 @@ bool HostPresence::reconcile(qint64 hostId, qint64 now)
     return stage;
 }
 
+void HostPresence::forgetInstance()
+{
+    m_db.run(QStringLiteral("DELETE FROM host_connections WHERE instance = ?"), {m_instance});
+}
+
 QStringList HostPresence::revoked()
 {
     QStringList out;

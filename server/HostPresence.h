@@ -32,6 +32,8 @@ public:
     // Brings the host's since-times up to date with its sockets and last heartbeat; answers whether the host
     // has a stage: a socket open, and no heartbeat since saying otherwise.
     bool reconcile(qint64 hostId, qint64 now);
+    // Drops every row of this instance, for writing them again.
+    void forgetInstance();
     // This instance's sockets whose session was revoked meanwhile.
     QStringList revoked();
 

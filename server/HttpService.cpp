@@ -223,8 +223,9 @@ bool HttpService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     Headers headers;
     QByteArray html;
     JsonReply reply = route(request, &headers, &html);
-    // A command that failed because the database went away says so.
-    if (reply.status == 500 && !m_db->available()) {
+    // A call that failed because the database went away says so, rather than what the failure looked like
+    // (an unknown token, say, which would sign the app out).
+    if (reply.status != 200 && !m_db->available()) {
         reply = JsonReply::error(503, QStringLiteral("unavailable"));
         headers << qMakePair(QByteArray("Retry-After"), QByteArray("1"));
     }
@@ -253,7 +254,13 @@ bool HttpService::handleUpgrade(const QHttpServerRequest& request, QTcpSocket* s
         return true;
     }
     JsonReply refusal;
-    if (!caller(request, &refusal) || !refusal.body.isEmpty()) {
+    const bool allowed = caller(request, &refusal) && refusal.body.isEmpty();
+    if (!m_db->available()) {
+        send(request, socket, 503, "application/json", R"({"error":"unavailable"})",
+             {qMakePair(QByteArray("Retry-After"), QByteArray("1"))});
+        return true;
+    }
+    if (!allowed) {
         send(request, socket, refusal.status, "application/json",
              QJsonDocument(refusal.body).toJson(QJsonDocument::Compact),
              {qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer"))});
@@ -275,7 +282,8 @@ void HttpService::acceptSockets()
         const QString token = Sessions::bearer(socket->request().rawHeader("Authorization"));
         const std::optional<Sessions::Session> session = m_sessions->find(token);
         if (!session) {
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+            socket->close(m_db->available() ? QWebSocketProtocol::CloseCodePolicyViolated
+                                            : QWebSocketProtocol::CloseCodeBadOperation);
             continue;
         }
         m_hub->attach(std::move(socket), *session);

@@ -34,6 +34,7 @@ public:
     // Listens as configured; answers the port bound, or 0 with the reason in `error`.
     quint16 start(QString* error);
     HostHub& hub() { return *m_hub; }
+    Lineup& lineup() { return *m_lineup; }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;

@@ -30,11 +30,11 @@ std::optional<qint64> Sessions::hostFor(const QString& token)
     return s ? std::optional(s->hostId) : std::nullopt;
 }
 
-bool Sessions::valid(qint64 sessionId)
+bool Sessions::revoked(qint64 sessionId)
 {
     QSqlQuery q =
         m_db.run(QStringLiteral("SELECT 1 FROM sessions WHERE id = ? AND revoked_at IS NULL"), {sessionId});
-    return q.next();
+    return m_db.ok() && !q.next();
 }
 
 int Sessions::revokeAll(qint64 hostId, qint64 now)

@@ -24,7 +24,8 @@ public:
     QString issue(qint64 hostId, qint64 now);
     std::optional<Session> find(const QString& token);
     std::optional<qint64> hostFor(const QString& token);
-    bool valid(qint64 sessionId);
+    // True only when the session is known to be revoked: a store that cannot answer revokes nothing.
+    bool revoked(qint64 sessionId);
     int revokeAll(qint64 hostId, qint64 now);
 
     // The token of an "Authorization: Bearer" header (the scheme in any case); empty for any other header.

@@ -14,6 +14,7 @@ public:
 
     // Empty when the server programs are installed, else why the test cannot run.
     static QString missing();
+    // Creates the cluster on the first call; later calls start the same one again.
     bool start(QString* error);
     bool stop();
     // The --database address of the "postgres" database.
@@ -21,6 +22,7 @@ public:
 
 private:
     bool run(const QString& program, const QStringList& args, QString* error);
+    bool create(const QString& data, QString* error);
 
     QTemporaryDir m_dir;
     bool m_running = false;

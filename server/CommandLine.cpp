@@ -171,9 +171,10 @@ int host(QStringList args)
         // service cuts off the sockets of both within a second (at once on PostgreSQL).
         Transaction tx(*db);
         const int sessions = Sessions(*db).revokeAll(h->id, nowMs());
-        db->run(QStringLiteral("DELETE FROM remotes WHERE event_id IN (SELECT id FROM events WHERE host_id = ? "
-                               "AND status IN ('live', 'interrupted'))"),
-                {h->id});
+        db->run(
+            QStringLiteral("DELETE FROM remotes WHERE event_id IN (SELECT id FROM events WHERE host_id = ? "
+                           "AND status IN ('live', 'interrupted'))"),
+            {h->id});
         db->run(QStringLiteral("UPDATE events SET revision = revision + 1 WHERE host_id = ? AND status IN "
                                "('live', 'interrupted')"),
                 {h->id});

@@ -6,8 +6,8 @@
 
 namespace Zadizo {
 
-// When a running event ends by itself. Pure: it judges stored facts, so a restarted service, or any of several
-// instances, reaches the same verdict.
+// When a running event ends by itself. Pure: it judges stored facts, so a restarted service, or any of
+// several instances, reaches the same verdict.
 class EventRules
 {
 public:

@@ -189,7 +189,8 @@ void GuestHub::onText(QWebSocket* socket, const QString& text)
     }
     bool lineupChanged = false;
     if (type == QLatin1String("ready"))
-        lineupChanged = m_lineup.markReady(guest.hostId, guest.id, frame.value(QLatin1String("ready")).toBool());
+        lineupChanged =
+            m_lineup.markReady(guest.hostId, guest.id, frame.value(QLatin1String("ready")).toBool());
     else if (type == QLatin1String("screen"))
         lineupChanged =
             m_lineup.reportScreen(guest.hostId, guest.id, frame.value(QLatin1String("state")).toString());

@@ -141,15 +141,16 @@ std::optional<QJsonObject> GuestLineup::Views::presenter(const QString& presente
                 ++queued;
         }
     }
-    return QJsonObject{{QStringLiteral("type"), QStringLiteral("presenter.state")},
-                       {QStringLiteral("presenterId"), presenterId},
-                       {QStringLiteral("name"), shownName(*p)},
-                       {QStringLiteral("status"), p->status},
-                       {QStringLiteral("event"), m_state->event.name},
-                       {QStringLiteral("eventStatus"), m_state->event.status},
-                       {QStringLiteral("running"), true},
-                       {QStringLiteral("onStage"), m_state->live && m_state->live->presenterId == presenterId},
-                       {QStringLiteral("ahead"), m_ahead.value(presenterId)}};
+    return QJsonObject{
+        {QStringLiteral("type"), QStringLiteral("presenter.state")},
+        {QStringLiteral("presenterId"), presenterId},
+        {QStringLiteral("name"), shownName(*p)},
+        {QStringLiteral("status"), p->status},
+        {QStringLiteral("event"), m_state->event.name},
+        {QStringLiteral("eventStatus"), m_state->event.status},
+        {QStringLiteral("running"), true},
+        {QStringLiteral("onStage"), m_state->live && m_state->live->presenterId == presenterId},
+        {QStringLiteral("ahead"), m_ahead.value(presenterId)}};
 }
 
 std::optional<QJsonObject> GuestLineup::Views::remote(const QString& remoteId)
@@ -170,17 +171,17 @@ std::optional<QJsonObject> GuestLineup::Views::remote(const QString& remoteId)
             break;
         }
     }
-    return QJsonObject{{QStringLiteral("type"), QStringLiteral("remote.state")},
-                       {QStringLiteral("label"), r->label},
-                       {QStringLiteral("code"), r->code},
-                       {QStringLiteral("status"), r->status},
-                       {QStringLiteral("eventStatus"), m_state->event.status},
-                       {QStringLiteral("event"),
-                        QJsonObject{{QStringLiteral("name"), m_state->event.name},
-                                    {QStringLiteral("endsBy"), timeOrNull(m_state->event.endsBy)},
-                                    {QStringLiteral("capAt"), timeOrNull(m_state->event.capAt)}}},
-                       {QStringLiteral("live"), live},
-                       {QStringLiteral("next"), next}};
+    return QJsonObject{
+        {QStringLiteral("type"), QStringLiteral("remote.state")},
+        {QStringLiteral("label"), r->label},
+        {QStringLiteral("code"), r->code},
+        {QStringLiteral("status"), r->status},
+        {QStringLiteral("eventStatus"), m_state->event.status},
+        {QStringLiteral("event"), QJsonObject{{QStringLiteral("name"), m_state->event.name},
+                                              {QStringLiteral("endsBy"), timeOrNull(m_state->event.endsBy)},
+                                              {QStringLiteral("capAt"), timeOrNull(m_state->event.capAt)}}},
+        {QStringLiteral("live"), live},
+        {QStringLiteral("next"), next}};
 }
 
 } // namespace Zadizo

@@ -40,7 +40,8 @@ public:
     QString nextPresenter(qint64 hostId);
 
     // What the guests of one host see now, read from the running lineup once per change. Every view says
-    // whether the event is interrupted (the host has no stage): the pages then ask their guests to hang tight.
+    // whether the event is interrupted (the host has no stage): the pages then ask their guests to hang
+    // tight.
     class Views
     {
     public:

@@ -31,9 +31,9 @@ void HostPresence::beat(qint64 hostId, bool stage, std::optional<bool> onPower, 
     if (onPower == std::optional(true))
         m_db.run(QStringLiteral("UPDATE hosts SET off_power_since = NULL WHERE id = ?"), {hostId});
     else if (onPower == std::optional(false))
-        m_db.run(QStringLiteral(
-                     "UPDATE hosts SET off_power_since = ? WHERE id = ? AND off_power_since IS NULL"),
-                 {now, hostId});
+        m_db.run(
+            QStringLiteral("UPDATE hosts SET off_power_since = ? WHERE id = ? AND off_power_since IS NULL"),
+            {now, hostId});
 }
 
 QList<qint64> HostPresence::renew(qint64 now, bool alone)
@@ -62,9 +62,10 @@ QList<qint64> HostPresence::renew(qint64 now, bool alone)
 
 bool HostPresence::reconcile(qint64 hostId, qint64 now)
 {
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT stage, away_since, stage_lost_at, (SELECT COUNT(*) FROM "
-                                          "host_connections c WHERE c.host_id = h.id) FROM hosts h WHERE id = ?"),
-                           {hostId});
+    QSqlQuery q =
+        m_db.run(QStringLiteral("SELECT stage, away_since, stage_lost_at, (SELECT COUNT(*) FROM "
+                                "host_connections c WHERE c.host_id = h.id) FROM hosts h WHERE id = ?"),
+                 {hostId});
     if (!q.next())
         return false;
     const bool open = q.value(3).toLongLong() > 0;

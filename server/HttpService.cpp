@@ -97,7 +97,8 @@ bool twoBodyLengths(const QHttpServerRequest& request)
 // A WebSocket key is 16 random bytes in base64.
 bool validSocketKey(const QByteArray& key)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(key.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(key.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     return decoded && decoded.decoded.size() == 16;
 }
 
@@ -172,7 +173,8 @@ quint16 HttpService::start(QString* error)
     if (m_config.appDownloadUrl.isEmpty())
         m_config.appDownloadUrl = m_config.publicUrl;
     m_lineup = std::make_unique<Lineup>(*m_db, m_config.publicUrl, m_presence.get());
-    m_hub = std::make_unique<HostHub>(*m_db, *m_lineup, *m_sessions, *m_presence, m_clock, m_config.iceServers);
+    m_hub =
+        std::make_unique<HostHub>(*m_db, *m_lineup, *m_sessions, *m_presence, m_clock, m_config.iceServers);
     m_guests = std::make_unique<GuestLineup>(*m_db, *m_lineup);
     m_guestHub = std::make_unique<GuestHub>(*m_guests, *m_lineup, *m_hub, m_config.iceServers);
     m_guestRoutes = std::make_unique<GuestRoutes>(*m_lineup, *m_guests, *m_hub, m_clock);
@@ -424,7 +426,7 @@ JsonReply HttpService::route(const QHttpServerRequest& request, Headers* headers
 }
 
 std::optional<JsonReply> HttpService::limitGuest(const QHttpServerRequest& request, RateLimiter& limiter,
-                                                Headers* headers)
+                                                 Headers* headers)
 {
     const QString address = clientAddress(request);
     const qint64 at = now();

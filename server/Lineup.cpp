@@ -55,9 +55,9 @@ std::optional<QString> nameField(const QString& text)
 } // namespace
 
 // One change of a host's running event: a transaction, and the lineup as this instance holds it, read again
-// from the database when another writer changed it since (on PostgreSQL the event's row stays locked until the
-// end, so instances take turns). Changes go to memory and to the database together; a command that does not
-// commit drops the copy in memory, which is read again on its next use.
+// from the database when another writer changed it since (on PostgreSQL the event's row stays locked until
+// the end, so instances take turns). Changes go to memory and to the database together; a command that does
+// not commit drops the copy in memory, which is read again on its next use.
 class Lineup::Command
 {
 public:
@@ -66,10 +66,10 @@ public:
         m_begun = m_db.begin();
         if (!m_begun)
             return;
-        QSqlQuery q = m_db.run(
-            QStringLiteral("SELECT id, revision FROM events WHERE host_id = ? AND %1 LIMIT 1%2")
-                .arg(kRunning, m_db.forUpdate()),
-            {hostId});
+        QSqlQuery q =
+            m_db.run(QStringLiteral("SELECT id, revision FROM events WHERE host_id = ? AND %1 LIMIT 1%2")
+                         .arg(kRunning, m_db.forUpdate()),
+                     {hostId});
         if (!m_db.ok()) {
             m_failed = true;
             return;
@@ -116,7 +116,8 @@ public:
     JsonReply commit(QJsonObject body = {}, bool changed = true)
     {
         if (m_state && m_wrote) {
-            write(QStringLiteral("UPDATE events SET revision = revision + 1 WHERE id = ?"), {m_state->event.id});
+            write(QStringLiteral("UPDATE events SET revision = revision + 1 WHERE id = ?"),
+                  {m_state->event.id});
             ++m_state->revision;
         }
         m_begun = false;
@@ -239,7 +240,8 @@ JsonReply Lineup::launchNew(qint64 hostId, const QString& name, bool audienceJoi
     const QString id = addDraft(hostId, *trimmed, now);
     if (id.isEmpty())
         return serverError();
-    c.write(QStringLiteral("UPDATE events SET audience_joining = ? WHERE id = ?"), {audienceJoining ? 1 : 0, id});
+    c.write(QStringLiteral("UPDATE events SET audience_joining = ? WHERE id = ?"),
+            {audienceJoining ? 1 : 0, id});
     return launchIn(c, hostId, id, now);
 }
 
@@ -302,9 +304,9 @@ JsonReply Lineup::endEvent(qint64 hostId, qint64 now)
     if (!s)
         return noEvent();
     const QString eventId = s->event.id;
-    c.write(QStringLiteral(
-                "UPDATE presenters SET status = 'done' WHERE event_id = ? AND status = 'presenting'"),
-            {eventId});
+    c.write(
+        QStringLiteral("UPDATE presenters SET status = 'done' WHERE event_id = ? AND status = 'presenting'"),
+        {eventId});
     c.write(QStringLiteral("DELETE FROM live_acts WHERE event_id = ?"), {eventId});
     // Phones hold the controls for one evening only.
     c.write(QStringLiteral("DELETE FROM remotes WHERE event_id = ?"), {eventId});
@@ -340,7 +342,7 @@ JsonReply Lineup::addPresenter(const Host& host, const QString& email)
         if (p.email && p.email->compare(address, Qt::CaseInsensitive) == 0)
             return JsonReply::error(409, QStringLiteral("already_in_lineup"));
     }
-    LineupState::Presenter p{Secrets::id(), address,           std::nullopt, QStringLiteral("invited"),
+    LineupState::Presenter p{Secrets::id(), address,          std::nullopt,     QStringLiteral("invited"),
                              false,         Secrets::token(), nextPosition(*s), {}};
     c.write(QStringLiteral(
                 "INSERT INTO presenters (id, event_id, email, name, status, link_token, position) VALUES "
@@ -446,7 +448,8 @@ JsonReply Lineup::admitRequest(qint64 hostId, const QString& id)
     // Who asked is already on the presenters' page, so they count as joined.
     LineupState::Presenter p{Secrets::id(), std::nullopt,     r->name,          QStringLiteral("joined"),
                              true,          Secrets::token(), nextPosition(*s), {}};
-    c.write(QStringLiteral("UPDATE requests SET state = 'admitted', presenter_id = ? WHERE id = ?"), {p.id, id});
+    c.write(QStringLiteral("UPDATE requests SET state = 'admitted', presenter_id = ? WHERE id = ?"),
+            {p.id, id});
     c.write(QStringLiteral(
                 "INSERT INTO presenters (id, event_id, email, name, status, joined, link_token, position) "
                 "VALUES (?, ?, NULL, ?, 'joined', 1, ?, ?)"),
@@ -549,7 +552,8 @@ JsonReply Lineup::approveRemote(qint64 hostId, const QString& id, qint64 endsBy,
         return JsonReply::error(409, QStringLiteral("not_asked"));
     if (endsBy <= now)
         return JsonReply::error(400, QStringLiteral("invalid_field"), QStringLiteral("endsBy"));
-    c.write(QStringLiteral("UPDATE remotes SET status = 'approved', approved_at = ? WHERE id = ?"), {now, id});
+    c.write(QStringLiteral("UPDATE remotes SET status = 'approved', approved_at = ? WHERE id = ?"),
+            {now, id});
     r->status = QStringLiteral("approved");
     r->approvedAt = now;
     r->json.clear();
@@ -603,9 +607,9 @@ JsonReply Lineup::askToPresent(const QString& joinCode, const QString& name, qin
     const std::optional<QString> trimmed = nameField(name);
     if (!trimmed)
         return JsonReply::error(400, QStringLiteral("invalid_field"), QStringLiteral("name"));
-    QSqlQuery q = m_db.run(
-        QStringLiteral("SELECT host_id FROM events WHERE join_code = ? AND %1").arg(kRunning),
-        {joinCode.toUpper()});
+    QSqlQuery q =
+        m_db.run(QStringLiteral("SELECT host_id FROM events WHERE join_code = ? AND %1").arg(kRunning),
+                 {joinCode.toUpper()});
     if (!q.next())
         return unknown(QStringLiteral("event"));
     *hostId = q.value(0).toLongLong();
@@ -620,9 +624,10 @@ JsonReply Lineup::askToPresent(const QString& joinCode, const QString& name, qin
         return JsonReply::error(409, QStringLiteral("joining_closed"));
     const QString id = Secrets::id();
     const QString token = Secrets::token();
-    c.write(QStringLiteral("INSERT INTO requests (id, event_id, name, requested_at, state, token_hash) VALUES "
-                           "(?, ?, ?, ?, 'open', ?)"),
-            {id, s->event.id, *trimmed, now, Secrets::digest(token)});
+    c.write(
+        QStringLiteral("INSERT INTO requests (id, event_id, name, requested_at, state, token_hash) VALUES "
+                       "(?, ?, ?, ?, 'open', ?)"),
+        {id, s->event.id, *trimmed, now, Secrets::digest(token)});
     s->requests.append(LineupState::Request{id, *trimmed, now, std::nullopt, true, {}});
     return c.commit({{QStringLiteral("request_id"), id}, {QStringLiteral("token"), token}});
 }
@@ -647,9 +652,9 @@ JsonReply Lineup::askAgain(const QString& requestToken, qint64 now, qint64* host
         return JsonReply::error(409, QStringLiteral("not_dismissed"));
     if (!s->event.audienceJoining)
         return JsonReply::error(409, QStringLiteral("joining_closed"));
-    c.write(QStringLiteral(
-                "UPDATE requests SET state = 'open', asked_again = 1, requested_at = ? WHERE id = ?"),
-            {now, id});
+    c.write(
+        QStringLiteral("UPDATE requests SET state = 'open', asked_again = 1, requested_at = ? WHERE id = ?"),
+        {now, id});
     LineupState::Request again = s->requests.takeAt(r - s->requests.data());
     again.open = true;
     again.askedAgain = true;
@@ -685,8 +690,8 @@ JsonReply Lineup::claimRemote(const QString& inviteToken, const QString& label, 
     if (!s || s->event.id != eventId)
         return unknown(QStringLiteral("invite"));
     // Taken by the first claim only, also when two arrive together.
-    QSqlQuery used = c.write(QStringLiteral("UPDATE remote_invites SET used = 1 WHERE id = ? AND used = 0"),
-                             {inviteId});
+    QSqlQuery used =
+        c.write(QStringLiteral("UPDATE remote_invites SET used = 1 WHERE id = ? AND used = 0"), {inviteId});
     if (used.numRowsAffected() != 1)
         return c.refuse(JsonReply::error(409, QStringLiteral("invite_used_or_expired")));
     const QString id = Secrets::id();
@@ -695,17 +700,20 @@ JsonReply Lineup::claimRemote(const QString& inviteToken, const QString& label, 
     c.write(QStringLiteral("INSERT INTO remotes (id, event_id, label, code, status, token_hash, created_at) "
                            "VALUES (?, ?, ?, ?, 'asked', ?, ?)"),
             {id, eventId, *trimmed, code, Secrets::digest(token), now});
-    s->remotes.append(LineupState::Remote{id, *trimmed, code, QStringLiteral("asked"), false, std::nullopt, {}});
-    return c.commit(
-        {{QStringLiteral("remote_id"), id}, {QStringLiteral("token"), token}, {QStringLiteral("code"), code}});
+    s->remotes.append(
+        LineupState::Remote{id, *trimmed, code, QStringLiteral("asked"), false, std::nullopt, {}});
+    return c.commit({{QStringLiteral("remote_id"), id},
+                     {QStringLiteral("token"), token},
+                     {QStringLiteral("code"), code}});
 }
 
 qint64 Lineup::hostOfApprovedRemote(const QString& remoteToken)
 {
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT e.host_id FROM remotes r JOIN events e ON e.id = r.event_id "
-                                          "WHERE r.token_hash = ? AND r.status = 'approved' AND e.%1")
-                               .arg(kRunning),
-                           {Secrets::digest(remoteToken)});
+    QSqlQuery q =
+        m_db.run(QStringLiteral("SELECT e.host_id FROM remotes r JOIN events e ON e.id = r.event_id "
+                                "WHERE r.token_hash = ? AND r.status = 'approved' AND e.%1")
+                     .arg(kRunning),
+                 {Secrets::digest(remoteToken)});
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
@@ -756,7 +764,8 @@ bool Lineup::markReady(qint64 hostId, const QString& presenterId, bool ready)
         return false;
     p->status = ready ? QStringLiteral("ready") : QStringLiteral("joined");
     p->joined = true;
-    c.write(QStringLiteral("UPDATE presenters SET status = ?, joined = 1 WHERE id = ?"), {p->status, presenterId});
+    c.write(QStringLiteral("UPDATE presenters SET status = ?, joined = 1 WHERE id = ?"),
+            {p->status, presenterId});
     touchPresenter(*s, *p);
     return c.commit().changed;
 }
@@ -843,8 +852,10 @@ QList<qint64> Lineup::review(qint64 now)
     QSqlQuery q = m_db.run(QStringLiteral(
         "SELECT e.host_id, e.revision, e.ends_by, h.away_since, h.stage_lost_at, h.off_power_since, "
         "(SELECT MIN(r.approved_at) FROM remotes r WHERE r.event_id = e.id AND r.status = 'approved'), "
-        "(SELECT COUNT(*) FROM live_acts l WHERE l.event_id = e.id), e.status, h.stage, (SELECT COUNT(*) FROM "
-        "host_connections c WHERE c.host_id = e.host_id) FROM events e JOIN hosts h ON h.id = e.host_id WHERE "
+        "(SELECT COUNT(*) FROM live_acts l WHERE l.event_id = e.id), e.status, h.stage, (SELECT COUNT(*) "
+        "FROM "
+        "host_connections c WHERE c.host_id = e.host_id) FROM events e JOIN hosts h ON h.id = e.host_id "
+        "WHERE "
         "e.status IN ('live', 'interrupted')"));
     QList<qint64> drifted;
     while (q.next()) {
@@ -876,7 +887,8 @@ QList<qint64> Lineup::review(qint64 now)
     // A host whose event ended behind this instance's back.
     for (auto it = m_states.begin(); it != m_states.end();) {
         const qint64 host = it.key();
-        if (std::none_of(running.cbegin(), running.cend(), [&](const Running& r) { return r.hostId == host; })) {
+        if (std::none_of(running.cbegin(), running.cend(),
+                         [&](const Running& r) { return r.hostId == host; })) {
             it = m_states.erase(it);
             changed << host;
         } else {

@@ -85,7 +85,8 @@ public:
     bool loseScreen(qint64 hostId, const QString& presenterId);
     bool setPhoneConnected(qint64 hostId, const QString& remoteId, bool connected);
 
-    // The running event is live while the host has a stage and interrupted while not; answers whether it moved.
+    // The running event is live while the host has a stage and interrupted while not; answers whether it
+    // moved.
     bool followStage(qint64 hostId, qint64 now);
     // Ends every running event that its rules end now, and reads again every lineup that another writer
     // changed; answers the hosts whose lineup changed.

@@ -6,8 +6,8 @@
 
 namespace Zadizo {
 
-// The host socket's snapshot frame, written from a lineup's rows. Rows keep their bytes until they change, and
-// the state keeps the whole frame until anything changes, so every socket of the event shares one text.
+// The host socket's snapshot frame, written from a lineup's rows. Rows keep their bytes until they change,
+// and the state keeps the whole frame until anything changes, so every socket of the event shares one text.
 class LineupFrame
 {
 public:

@@ -27,8 +27,8 @@ std::unique_ptr<LineupState> LineupState::load(Database& db, qint64 hostId, cons
                          {eventId});
     if (!db.ok() || !e.next())
         return nullptr;
-    s->event = Event{e.value(0).toString(),    e.value(1).toString(),   e.value(2).toString(),
-                     e.value(3).toBool(),      e.value(4).toString(),   optionalTime(e.value(5)),
+    s->event = Event{e.value(0).toString(),    e.value(1).toString(),    e.value(2).toString(),
+                     e.value(3).toBool(),      e.value(4).toString(),    optionalTime(e.value(5)),
                      optionalTime(e.value(6)), optionalTime(e.value(7)), optionalTime(e.value(8)),
                      optionalText(e.value(9))};
     e.finish();
@@ -37,21 +37,30 @@ std::unique_ptr<LineupState> LineupState::load(Database& db, qint64 hostId, cons
                                         "presenters WHERE event_id = ? ORDER BY position"),
                          {eventId});
     while (p.next())
-        s->presenters.append(Presenter{p.value(0).toString(), optionalText(p.value(1)),
-                                       optionalText(p.value(2)), p.value(3).toString(), p.value(4).toBool(),
-                                       p.value(5).toString(), p.value(6).toLongLong(), {}});
+        s->presenters.append(Presenter{p.value(0).toString(),
+                                       optionalText(p.value(1)),
+                                       optionalText(p.value(2)),
+                                       p.value(3).toString(),
+                                       p.value(4).toBool(),
+                                       p.value(5).toString(),
+                                       p.value(6).toLongLong(),
+                                       {}});
     if (!db.ok())
         return nullptr;
     p.finish();
 
-    QSqlQuery r = db.run(QStringLiteral("SELECT id, name, requested_at, asked_again, state FROM requests WHERE "
-                                        "event_id = ? AND state IN ('open', 'dismissed') ORDER BY "
-                                        "requested_at, rowid"),
-                         {eventId});
+    QSqlQuery r =
+        db.run(QStringLiteral("SELECT id, name, requested_at, asked_again, state FROM requests WHERE "
+                              "event_id = ? AND state IN ('open', 'dismissed') ORDER BY "
+                              "requested_at, rowid"),
+               {eventId});
     while (r.next())
-        s->requests.append(Request{r.value(0).toString(), r.value(1).toString(), r.value(2).toLongLong(),
+        s->requests.append(Request{r.value(0).toString(),
+                                   r.value(1).toString(),
+                                   r.value(2).toLongLong(),
                                    r.value(3).isNull() ? std::nullopt : std::optional(r.value(3).toBool()),
-                                   r.value(4).toString() == QLatin1String("open"), {}});
+                                   r.value(4).toString() == QLatin1String("open"),
+                                   {}});
     if (!db.ok())
         return nullptr;
     r.finish();
@@ -60,8 +69,13 @@ std::unique_ptr<LineupState> LineupState::load(Database& db, qint64 hostId, cons
                                         "WHERE event_id = ? ORDER BY created_at, rowid"),
                          {eventId});
     while (m.next())
-        s->remotes.append(Remote{m.value(0).toString(), m.value(1).toString(), m.value(2).toString(),
-                                 m.value(3).toString(), m.value(4).toBool(), optionalTime(m.value(5)), {}});
+        s->remotes.append(Remote{m.value(0).toString(),
+                                 m.value(1).toString(),
+                                 m.value(2).toString(),
+                                 m.value(3).toString(),
+                                 m.value(4).toBool(),
+                                 optionalTime(m.value(5)),
+                                 {}});
     if (!db.ok())
         return nullptr;
     m.finish();

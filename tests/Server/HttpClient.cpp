@@ -21,7 +21,8 @@ QUrl HttpClient::url(const QString& path) const
 }
 
 HttpClient::Reply HttpClient::request(const QByteArray& method, const QString& path, const QByteArray& body,
-                                      const QString& bearer, const QList<QPair<QByteArray, QByteArray>>& headers)
+                                      const QString& bearer,
+                                      const QList<QPair<QByteArray, QByteArray>>& headers)
 {
     QNetworkRequest req(url(path));
     req.setTransferTimeout(30000);

@@ -16,6 +16,9 @@ public:
     static QString missing();
     // Creates the cluster on the first call; later calls start the same one again.
     bool start(QString* error);
+    // For tests on both stores: starts it when PostgreSQL is installed; false only when that start fails.
+    bool startIfInstalled(QString* error) { return !missing().isEmpty() || start(error); }
+    bool running() const { return m_running; }
     bool stop();
     // The --database address of the "postgres" database.
     QString url() const;

@@ -15,13 +15,12 @@ class TestDatabase : public QObject
 
     QTemporaryDir m_dir;
     PostgresCluster m_cluster;
-    QString m_postgres;
 
     std::unique_ptr<Database> open(const QString& store)
     {
         QString error;
-        auto db = Database::open(store == QLatin1String("postgres") ? m_postgres : m_dir.filePath("db.sqlite"),
-                                 &error);
+        auto db = Database::open(
+            store == QLatin1String("postgres") ? m_cluster.url() : m_dir.filePath("db.sqlite"), &error);
         if (!db)
             qWarning().noquote() << error;
         return db;
@@ -38,8 +37,9 @@ class TestDatabase : public QObject
 
     static void addHost(Database& db, const QString& name, bool attempt = false)
     {
-        const QString sql = QStringLiteral("INSERT INTO hosts (email, name, password_hash, created_at) VALUES "
-                                           "(?, ?, '-', 0)");
+        const QString sql =
+            QStringLiteral("INSERT INTO hosts (email, name, password_hash, created_at) VALUES "
+                           "(?, ?, '-', 0)");
         const std::initializer_list<QVariant> binds{name + QStringLiteral("@example.org"), name};
         attempt ? void(db.attempt(sql, binds)) : void(db.run(sql, binds));
     }
@@ -47,11 +47,8 @@ class TestDatabase : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (PostgresCluster::missing().isEmpty()) {
-            QString error;
-            QVERIFY2(m_cluster.start(&error), qPrintable(error));
-            m_postgres = m_cluster.url();
-        }
+        QString error;
+        QVERIFY2(m_cluster.startIfInstalled(&error), qPrintable(error));
     }
 
     void transactionsCommitWholeOrNothing_data()
@@ -63,7 +60,7 @@ private Q_SLOTS:
     void transactionsCommitWholeOrNothing()
     {
         QFETCH(QString, store);
-        if (store == QLatin1String("postgres") && m_postgres.isEmpty())
+        if (store == QLatin1String("postgres") && !m_cluster.running())
             QSKIP(qPrintable(PostgresCluster::missing()));
         auto db = open(store);
         QVERIFY(db);
@@ -94,11 +91,7 @@ private Q_SLOTS:
         db->run(QStringLiteral("DELETE FROM hosts"));
     }
 
-    void cleanupTestCase()
-    {
-        if (!m_postgres.isEmpty())
-            QVERIFY(m_cluster.stop());
-    }
+    void cleanupTestCase() { QVERIFY(m_cluster.stop()); }
 };
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -22,7 +22,6 @@ class TestEventTimers : public QObject
     Q_OBJECT
 
     PostgresCluster m_cluster;
-    QString m_postgres;
     std::map<QString, std::unique_ptr<InProcessService>> m_services;
     int m_hosts = 0;
 
@@ -30,7 +29,8 @@ class TestEventTimers : public QObject
     {
         auto& s = m_services[store];
         if (!s) {
-            s = std::make_unique<InProcessService>(store == QLatin1String("postgres") ? m_postgres : QString());
+            s = std::make_unique<InProcessService>(store == QLatin1String("postgres") ? m_cluster.url()
+                                                                                      : QString());
             if (!s->start())
                 s.reset();
         }
@@ -61,8 +61,9 @@ class TestEventTimers : public QObject
 
     static void beat(Row& r, bool stage, bool onPower)
     {
-        r.socket->send(QStringLiteral(R"({"type":"heartbeat","stage":%1,"mac":{"onPower":%2,"lidClosed":true}})")
-                           .arg(stage ? "true" : "false", onPower ? "true" : "false"));
+        r.socket->send(
+            QStringLiteral(R"({"type":"heartbeat","stage":%1,"mac":{"onPower":%2,"lidClosed":true}})")
+                .arg(stage ? "true" : "false", onPower ? "true" : "false"));
     }
 
     void setUp(Row& r, bool handedOver, bool act)
@@ -73,9 +74,10 @@ class TestEventTimers : public QObject
         beat(r, true, true);
         QTRY_COMPARE(hostColumn(r, "stage").toInt(), 1);
         HttpClient& http = r.service->http();
-        QCOMPARE(http.post("/v3/host/event/launch", {{"name", "Night"}, {"audienceJoining", true}}, r.host.token)
-                     .status,
-                 200);
+        QCOMPARE(
+            http.post("/v3/host/event/launch", {{"name", "Night"}, {"audienceJoining", true}}, r.host.token)
+                .status,
+            200);
         QCOMPARE(http.post("/v3/host/presenters", {{"email", "dan@example.org"}}, r.host.token).status, 200);
         QJsonObject s = r.socket->next("lineup.snapshot");
         while (s["presenters"].toArray().isEmpty() && !s.isEmpty())
@@ -86,11 +88,12 @@ class TestEventTimers : public QObject
         page.setScheme(QStringLiteral("ws"));
         page.setPath("/v3/presenter/socket/" + dan["link"].toString().section('/', -1));
         r.presenter = std::make_unique<QWebSocket>();
-        connect(r.presenter.get(), &QWebSocket::textMessageReceived, r.presenter.get(), [&r](const QString& t) {
-            const QJsonObject f = QJsonDocument::fromJson(t.toUtf8()).object();
-            if (f["type"] == QLatin1String("presenter.state"))
-                r.presenterView = f;
-        });
+        connect(r.presenter.get(), &QWebSocket::textMessageReceived, r.presenter.get(),
+                [&r](const QString& t) {
+                    const QJsonObject f = QJsonDocument::fromJson(t.toUtf8()).object();
+                    if (f["type"] == QLatin1String("presenter.state"))
+                        r.presenterView = f;
+                });
         r.presenter->open(page);
         QTRY_VERIFY(!r.presenterView.isEmpty());
 
@@ -148,11 +151,8 @@ class TestEventTimers : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (PostgresCluster::missing().isEmpty()) {
-            QString error;
-            QVERIFY2(m_cluster.start(&error), qPrintable(error));
-            m_postgres = m_cluster.url();
-        }
+        QString error;
+        QVERIFY2(m_cluster.startIfInstalled(&error), qPrintable(error));
     }
 
     void eventsFollowTheirRules_data()
@@ -162,17 +162,32 @@ private Q_SLOTS:
         QTest::addColumn<bool>("act");
         QTest::addColumn<QStringList>("steps");
         const QList<std::tuple<const char*, bool, bool, QStringList>> rows{
-            {"stage lost and back", false, false, {"=live", "stage off", "=interrupted", "stage on", "=live"}},
+            {"stage lost and back",
+             false,
+             false,
+             {"=live", "stage off", "=interrupted", "stage on", "=live"}},
             {"stage lost for long at the computer", false, false, {"stage off", "wait 40", "=interrupted"}},
-            {"host away 29 minutes", false, false,
+            {"host away 29 minutes",
+             false,
+             false,
              {"close", "=interrupted", "wait 29", "=interrupted", "open", "=live"}},
             {"host away 31 minutes", false, false, {"close", "wait 31", "=ended"}},
-            {"host away across a restart", false, false,
+            {"host away across a restart",
+             false,
+             false,
              {"close", "wait 10", "restart", "wait 19", "=interrupted", "wait 2", "=ended"}},
             {"handed over: end time, nobody on stage", true, false, {"wait 59", "=live", "wait 2", "=ended"}},
-            {"handed over: end time during an act", true, true, {"wait 70", "=live", "end act", "tick", "=ended"}},
-            {"handed over: off power 30 minutes", true, false, {"power off", "wait 29", "=live", "wait 1", "=ended"}},
-            {"handed over: power back at 29 minutes", true, false,
+            {"handed over: end time during an act",
+             true,
+             true,
+             {"wait 70", "=live", "end act", "tick", "=ended"}},
+            {"handed over: off power 30 minutes",
+             true,
+             false,
+             {"power off", "wait 29", "=live", "wait 1", "=ended"}},
+            {"handed over: power back at 29 minutes",
+             true,
+             false,
              {"power off", "wait 29", "power on", "wait 20", "=live"}},
             {"handed over: no stage 30 minutes", true, false, {"stage off", "wait 30", "=ended"}},
         };
@@ -188,7 +203,7 @@ private Q_SLOTS:
         QFETCH(bool, handedOver);
         QFETCH(bool, act);
         QFETCH(QStringList, steps);
-        if (store == QLatin1String("postgres") && m_postgres.isEmpty())
+        if (store == QLatin1String("postgres") && !m_cluster.running())
             QSKIP(qPrintable(PostgresCluster::missing()));
         Row r;
         r.service = service(store);
@@ -206,8 +221,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_services.clear();
-        if (!m_postgres.isEmpty())
-            QVERIFY(m_cluster.stop());
+        QVERIFY(m_cluster.stop());
     }
 };
 

@@ -33,9 +33,8 @@ class TestHostHub : public QObject
         HttpClient& http = m_service.http();
         http.post("/v3/host/event/launch", {{"name", "Night"}, {"audienceJoining", true}}, h.account.token);
         http.post("/v3/host/presenters", {{"email", "p@example.org"}}, h.account.token);
-        const QJsonObject s = QJsonDocument::fromJson(
-                                  m_service.service().lineup().frame(h.account.id).text.toUtf8())
-                                  .object();
+        const QJsonObject s =
+            QJsonDocument::fromJson(m_service.service().lineup().frame(h.account.id).text.toUtf8()).object();
         h.presenter = s["presenters"].toArray()[0].toObject()["id"].toString();
         h.joinCode = s["event"].toObject()["joinCode"].toString();
         return h;
@@ -121,7 +120,8 @@ private Q_SLOTS:
             ann->sendTextMessage(
                 QStringLiteral("{\"type\":\"answer\",\"presenterId\":\"%1\"}").arg(m_ann.presenter));
         else if (next == QLatin1String("change"))
-            QCOMPARE(m_service.http().post("/v3/join/" + m_ann.joinCode + "/ask", {{"name", "Eve"}}).status, 200);
+            QCOMPARE(m_service.http().post("/v3/join/" + m_ann.joinCode + "/ask", {{"name", "Eve"}}).status,
+                     200);
         else
             m_service.advance(1s);
         QTRY_COMPARE(ann->state(), QAbstractSocket::UnconnectedState);
@@ -144,8 +144,9 @@ private Q_SLOTS:
 
         // Admitting writes the request and then the presenter; the second write fails.
         Database& store = m_service.store();
-        store.run(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON presenters BEGIN SELECT RAISE(ABORT, "
-                                 "'refused'); END"));
+        store.run(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON presenters BEGIN SELECT RAISE(ABORT, "
+                           "'refused'); END"));
         QVERIFY(store.ok());
         QCOMPARE(http.post("/v3/host/requests/" + request + "/admit", {}, m_bob.account.token).status, 500);
         QSqlQuery q = store.run(QStringLiteral("SELECT state FROM requests WHERE id = ?"), {request});

@@ -4,13 +4,13 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QUrlQuery>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+#include <QUrlQuery>
 
 using Zadizo::Test::HostSocket;
 using Zadizo::Test::PostgresCluster;
@@ -103,9 +103,9 @@ private Q_SLOTS:
         s = until(socket, [](const QJsonObject& s) { return s["requests"].toArray().size() == 3; });
         QCOMPARE(names(s["requests"].toArray()), (QStringList{"Eve", "Fay", "Gus"}));
         // An instance acts on what another one changed a moment ago, heard of or not.
-        const QString hal =
-            m_b.post("/v3/join/" + event["joinCode"].toString() + "/ask", {{"name", "Hal"}}).json["request_id"]
-                .toString();
+        const QString hal = m_b.post("/v3/join/" + event["joinCode"].toString() + "/ask", {{"name", "Hal"}})
+                                .json["request_id"]
+                                .toString();
         QCOMPARE(call(m_a, "POST", "/v3/host/requests/" + hal + "/dismiss"), 200);
         s = until(socket, [](const QJsonObject& s) { return s["dismissed"].toArray().size() == 1; });
         QCOMPARE(names(s["requests"].toArray()), (QStringList{"Eve", "Fay", "Gus"}));

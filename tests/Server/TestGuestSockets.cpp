@@ -30,6 +30,14 @@ class TestGuestSockets : public QObject
         return socket;
     }
 
+    // A phone pairs with a fresh invitation and asks for the controls.
+    ServerProcess::Reply claimPhone()
+    {
+        const QString invite =
+            m_server.post("/v3/host/remote", {}, m_ann).json["url"].toString().section('/', -1);
+        return m_server.post("/v3/remote/claim", {{"invite", invite}, {"label", "phone"}});
+    }
+
     static QJsonObject firstRemote(const QJsonObject& snapshot)
     {
         return snapshot["remotes"].toArray()[0].toObject();
@@ -66,9 +74,7 @@ private Q_SLOTS:
         HostSocket host(m_server.url(), m_ann);
         QVERIFY(host.waitOpen());
         host.next("lineup.snapshot");
-        const QString invite =
-            m_server.post("/v3/host/remote", {}, m_ann).json["url"].toString().section('/', -1);
-        const auto claim = m_server.post("/v3/remote/claim", {{"invite", invite}, {"label", "phone"}});
+        const auto claim = claimPhone();
         QCOMPARE(claim.status, 200);
         QCOMPARE(firstRemote(host.next("lineup.snapshot"))["connected"].toBool(), false);
 
@@ -92,9 +98,7 @@ private Q_SLOTS:
         HostSocket host(m_server.url(), m_ann);
         QVERIFY(host.waitOpen());
         host.next("lineup.snapshot");
-        const QString invite =
-            m_server.post("/v3/host/remote", {}, m_ann).json["url"].toString().section('/', -1);
-        const auto claim = m_server.post("/v3/remote/claim", {{"invite", invite}, {"label", "phone"}});
+        const auto claim = claimPhone();
         const QString phoneToken = claim.json["token"].toString();
         const QString later = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODateWithMs);
         QCOMPARE(m_server

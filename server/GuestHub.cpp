@@ -69,6 +69,7 @@ void GuestHub::attach(std::unique_ptr<QWebSocket> owned, const QStringList& path
     }
     guest.id = seat->id;
     guest.hostId = seat->hostId;
+    guest.eventId = seat->eventId;
 
     QWebSocket* socket = owned.release();
     SocketFrames::adopt(socket);
@@ -156,10 +157,12 @@ void GuestHub::update(QWebSocket* socket, Guest& guest, GuestLineup::Views& view
     const std::optional<QJsonObject> state =
         guest.kind == Kind::Presenter ? views.presenter(guest.id) : views.remote(guest.id);
     if (!state) {
-        // Left the lineup: the page hears it once and loses its socket, and with it any say.
-        socket->sendTextMessage(guest.kind == Kind::Presenter
-                                    ? QStringLiteral("{\"type\":\"presenter.removed\"}")
-                                    : QStringLiteral("{\"type\":\"remote.removed\"}"));
+        // Left the lineup: the page hears it once and loses its socket, and with it any say. A phone's
+        // pairing also ends with the evening, which its page tells apart from being removed.
+        socket->sendTextMessage(
+            guest.kind == Kind::Presenter        ? QStringLiteral("{\"type\":\"presenter.removed\"}")
+            : m_guests.eventEnded(guest.eventId) ? QStringLiteral("{\"type\":\"remote.ended\"}")
+                                                 : QStringLiteral("{\"type\":\"remote.removed\"}"));
         socket->close(QWebSocketProtocol::CloseCodeNormal);
         drop(socket);
         return;

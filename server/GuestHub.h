@@ -36,6 +36,7 @@ private:
         Kind kind = Kind::Presenter;
         QString id;
         qint64 hostId = 0;
+        QString eventId;
         QString lastState;
     };
 

@@ -33,10 +33,12 @@ QJsonValue shownName(const LineupState::Presenter& p)
 JsonReply GuestLineup::joinInfo(const QString& joinCode)
 {
     QSqlQuery q = m_db.run(
-        QStringLiteral("SELECT e.name, e.audience_joining FROM events e WHERE e.join_code = ? AND %1")
+        QStringLiteral("SELECT e.name, e.audience_joining, %1, e.status FROM events e WHERE e.join_code = ?")
             .arg(kRunning),
         {joinCode.toUpper()});
-    if (!q.next())
+    if (q.next() && q.value(3).toString() == QLatin1String("ended"))
+        return JsonReply::error(410, QStringLiteral("event_ended"));
+    if (!q.isValid() || !q.value(2).toBool())
         return JsonReply::error(404, QStringLiteral("unknown_event"));
     return JsonReply::ok({{QStringLiteral("name"), q.value(0).toString()},
                           {QStringLiteral("audienceJoining"), q.value(1).toBool()}},
@@ -45,12 +47,15 @@ JsonReply GuestLineup::joinInfo(const QString& joinCode)
 
 JsonReply GuestLineup::requestState(const QString& requestToken)
 {
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT r.state, p.link_token FROM requests r JOIN events e ON "
-                                          "e.id = r.event_id LEFT JOIN presenters p ON p.id = r.presenter_id "
-                                          "WHERE r.token_hash = ? AND %1")
+    QSqlQuery q = m_db.run(QStringLiteral("SELECT r.state, p.link_token, %1, e.status FROM requests r JOIN "
+                                          "events e ON e.id = r.event_id LEFT JOIN presenters p ON p.id = "
+                                          "r.presenter_id WHERE r.token_hash = ?")
                                .arg(kRunning),
                            {Secrets::digest(requestToken)});
-    if (!q.next())
+    // A page still waiting when the evening ends hears that it ended, not that its request is unknown.
+    if (q.next() && q.value(3).toString() == QLatin1String("ended"))
+        return JsonReply::error(410, QStringLiteral("event_ended"));
+    if (!q.isValid() || !q.value(2).toBool())
         return JsonReply::error(404, QStringLiteral("unknown_request"));
     QJsonObject body{{QStringLiteral("state"), q.value(0).toString()}};
     if (body.value(QLatin1String("state")) == QLatin1String("admitted")) {
@@ -64,23 +69,23 @@ JsonReply GuestLineup::requestState(const QString& requestToken)
 
 std::optional<GuestLineup::Seat> GuestLineup::presenterByLink(const QString& linkToken)
 {
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT p.id, e.host_id FROM presenters p JOIN events e ON e.id = "
-                                          "p.event_id WHERE p.link_token = ?"),
+    QSqlQuery q = m_db.run(QStringLiteral("SELECT p.id, e.host_id, e.id FROM presenters p JOIN events e ON "
+                                          "e.id = p.event_id WHERE p.link_token = ?"),
                            {linkToken});
     if (linkToken.isEmpty() || !q.next())
         return std::nullopt;
-    return Seat{q.value(0).toString(), q.value(1).toLongLong()};
+    return Seat{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toString()};
 }
 
 std::optional<GuestLineup::Seat> GuestLineup::remoteByToken(const QString& remoteToken)
 {
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT r.id, e.host_id FROM remotes r JOIN events e ON e.id = "
-                                          "r.event_id WHERE r.token_hash = ? AND %1")
+    QSqlQuery q = m_db.run(QStringLiteral("SELECT r.id, e.host_id, e.id FROM remotes r JOIN events e ON e.id "
+                                          "= r.event_id WHERE r.token_hash = ? AND %1")
                                .arg(kRunning),
                            {Secrets::digest(remoteToken)});
     if (!q.next())
         return std::nullopt;
-    return Seat{q.value(0).toString(), q.value(1).toLongLong()};
+    return Seat{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toString()};
 }
 
 void GuestLineup::forgetConnections()
@@ -182,6 +187,19 @@ std::optional<QJsonObject> GuestLineup::Views::remote(const QString& remoteId)
                                               {QStringLiteral("capAt"), timeOrNull(m_state->event.capAt)}}},
         {QStringLiteral("live"), live},
         {QStringLiteral("next"), next}};
+}
+
+QString GuestLineup::livePresenter(qint64 hostId)
+{
+    const LineupState* s = m_lineup.state(hostId);
+    return s && s->live ? s->live->presenterId : QString();
+}
+
+bool GuestLineup::eventEnded(const QString& eventId)
+{
+    QSqlQuery q =
+        m_db.run(QStringLiteral("SELECT 1 FROM events WHERE id = ? AND status = 'ended'"), {eventId});
+    return q.next();
 }
 
 } // namespace Zadizo

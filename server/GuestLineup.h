@@ -25,11 +25,12 @@ public:
     {
         QString id;
         qint64 hostId = 0;
+        QString eventId;
     };
 
-    // The event behind a join code, as the join page names it; 404 for no running event.
+    // The event behind a join code, as the join page names it; 410 once it has ended, 404 for no event.
     JsonReply joinInfo(const QString& joinCode);
-    // Where a request stands, with the presenter's link once admitted.
+    // Where a request stands, with the presenter's link once admitted; 410 once the event has ended.
     JsonReply requestState(const QString& requestToken);
 
     std::optional<Seat> presenterByLink(const QString& linkToken);
@@ -38,6 +39,9 @@ public:
     void forgetConnections();
     // The first presenter waiting in line, or empty.
     QString nextPresenter(qint64 hostId);
+    // The presenter on stage in the host's running event, or empty.
+    QString livePresenter(qint64 hostId);
+    bool eventEnded(const QString& eventId);
 
     // What the guests of one host see now, read from the running lineup once per change. Every view says
     // whether the event is interrupted (the host has no stage): the pages then ask their guests to hang

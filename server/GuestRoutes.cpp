@@ -48,6 +48,21 @@ std::optional<JsonReply> GuestRoutes::route(const QHttpServerRequest& request, c
             m_hosts.publish(hostId);
         return r;
     }
+    // What a page whose socket will not open asks, to tell a refused secret from a service out of reach.
+    if (method == Method::Get && path.size() == 3 && at(1, "presenter")) {
+        const std::optional<GuestLineup::Seat> seat = m_guests.presenterByLink(path[2]);
+        const std::optional<QJsonObject> state =
+            seat ? m_guests.views(seat->hostId).presenter(seat->id) : std::nullopt;
+        return state ? JsonReply::ok(*state, false)
+                     : JsonReply::error(404, QStringLiteral("unknown_presenter"));
+    }
+    if (method == Method::Get && path.size() == 3 && at(1, "remote") && at(2, "state")) {
+        const std::optional<GuestLineup::Seat> seat =
+            m_guests.remoteByToken(Sessions::bearer(request.value("authorization")));
+        const std::optional<QJsonObject> state =
+            seat ? m_guests.views(seat->hostId).remote(seat->id) : std::nullopt;
+        return state ? JsonReply::ok(*state, false) : JsonReply::error(401, QStringLiteral("unauthorized"));
+    }
     if (method == Method::Post && path.size() == 3 && at(1, "remote") &&
         (at(2, "next") || at(2, "end") || at(2, "extend") || at(2, "show-join")))
         return phoneControl(request, path[2]);
@@ -60,18 +75,24 @@ JsonReply GuestRoutes::phoneControl(const QHttpServerRequest& request, const QSt
     const qint64 hostId = m_lineup.hostOfApprovedRemote(Sessions::bearer(request.value("authorization")));
     if (hostId == 0)
         return JsonReply::error(401, QStringLiteral("unauthorized"));
+    const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
     JsonReply r;
-    if (action == QLatin1String("next")) {
-        const QString next = m_guests.nextPresenter(hostId);
-        r = next.isEmpty() ? JsonReply::error(409, QStringLiteral("nobody_waiting"))
-                           : m_lineup.bringUp(hostId, next, now());
-    } else if (action == QLatin1String("end")) {
-        r = m_lineup.endPitch(hostId);
+    if (action == QLatin1String("next") || action == QLatin1String("end")) {
+        // Each names the presenter it acts on, so a second tap of the same button changes nothing more:
+        // it neither brings up the one after nor ends the act it has just started.
+        const QJsonValue named = body.value(QLatin1String("presenterId"));
+        if (!named.isString() || named.toString().isEmpty())
+            return JsonReply::error(400, QStringLiteral("invalid_field"), QStringLiteral("presenterId"));
+        const QString presenterId = named.toString();
+        const bool live = m_guests.livePresenter(hostId) == presenterId;
+        if (action == QLatin1String("next"))
+            r = live ? JsonReply::ok({}, false) : m_lineup.bringUp(hostId, presenterId, now());
+        else
+            r = live ? m_lineup.endPitch(hostId) : JsonReply::ok({}, false);
     } else if (action == QLatin1String("show-join")) {
         m_hosts.showJoin(hostId);
         r = JsonReply::ok({}, false);
     } else {
-        const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
         const QJsonValue minutes = body.value(QLatin1String("minutes"));
         const double m = minutes.toDouble(-1);
         if (!minutes.isDouble() || m != std::floor(m) || std::abs(m) > 1e9)

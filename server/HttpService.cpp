@@ -191,7 +191,12 @@ void HttpService::send(const QHttpServerRequest& request, QTcpSocket* socket, in
         responder.writeStatusLine(QHttpServerResponder::StatusCode(status));
         responder.writeHeader("Content-Type", type);
         responder.writeHeader("Content-Length", QByteArray::number(body.size()));
-        responder.writeHeader("Cache-Control", "no-store");
+        // Nothing is cached unless the reply says otherwise (the pages' fonts).
+        const bool ownCaching = std::any_of(headers.begin(), headers.end(), [](const auto& h) {
+            return h.first.compare("Cache-Control", Qt::CaseInsensitive) == 0;
+        });
+        if (!ownCaching)
+            responder.writeHeader("Cache-Control", "no-store");
         responder.writeHeader("X-Content-Type-Options", "nosniff");
         if (closing)
             responder.writeHeader("Connection", "close");
@@ -214,6 +219,14 @@ bool HttpService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     if (twoBodyLengths(request)) {
         send(request, socket, 400, "application/json", R"({"error":"bad_request"})", {}, Close::Always);
         return true;
+    }
+    const QStringList path = pathSegments(request.url());
+    if (request.method() == Method::Get && path.size() == 2 && path[0] == QLatin1String("fonts")) {
+        if (const std::optional<GuestPages::Font> font = GuestPages::font(path[1])) {
+            send(request, socket, 200, font->type, font->data,
+                 {qMakePair(QByteArray("Cache-Control"), QByteArray("public, max-age=86400"))});
+            return true;
+        }
     }
     if (!m_db->available()) {
         send(request, socket, 503, "application/json", R"({"error":"unavailable"})",

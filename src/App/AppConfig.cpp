@@ -15,6 +15,12 @@ bool isLoopback(const QString& host)
     return !address.isNull() && address.isLoopback();
 }
 
+QString fromEnvironment(const char* variable, const char* builtIn)
+{
+    const auto configured = qEnvironmentVariable(variable).trimmed();
+    return configured.isEmpty() ? QString::fromUtf8(builtIn) : configured;
+}
+
 } // namespace
 
 Result<QUrl, QString> parseBaseURL(const QString& text)
@@ -47,6 +53,18 @@ const QUrl& apiBaseURL()
         return parsed.value();
     }();
     return url;
+}
+
+const QString& contactEmail()
+{
+    static const QString address = fromEnvironment(contactEmailVariable, builtInContactEmail);
+    return address;
+}
+
+const QString& joinSiteHost()
+{
+    static const QString host = fromEnvironment(joinSiteHostVariable, builtInJoinSiteHost);
+    return host;
 }
 
 } // namespace Zadizo::AppConfig

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
 #include <deque>
 
@@ -12,6 +13,15 @@ std::deque<std::function<void()>> g_queue;
 bool g_turnScheduled = false;
 
 void runOneTurn();
+
+// The queue is not locked: only the main thread may touch it. The capture thread hands its frames over
+// with a queued invocation instead.
+void assertMainThread()
+{
+    Q_ASSERT_X(!QCoreApplication::instance() ||
+                   QThread::currentThread() == QCoreApplication::instance()->thread(),
+               "MainQueue", "used from a thread other than the main thread");
+}
 
 void scheduleTurn()
 {
@@ -39,12 +49,14 @@ void runOneTurn()
 
 void post(std::function<void()> work)
 {
+    assertMainThread();
     g_queue.push_back(std::move(work));
     scheduleTurn();
 }
 
 bool drain(int bound)
 {
+    assertMainThread();
     bool ran = false;
     while (!g_queue.empty() && bound-- > 0) {
         auto work = std::move(g_queue.front());

@@ -23,6 +23,15 @@ CapsuleTag::CapsuleTag(const QString& text, const QFont& font, const QColor& tex
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void CapsuleTag::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
 QSizeF CapsuleTag::sizeFor(const QString& text, const QFont& font, bool equalDigits)
 {
     const QFontMetricsF m(font);

@@ -15,6 +15,7 @@ public:
     CapsuleTag(const QString& text, const QFont& font, const QColor& textColor, const QColor& fill,
                bool equalDigits = false, QWidget* parent = nullptr);
 
+    void setText(const QString& text);
     QString text() const { return m_text; }
     QColor textColor() const { return m_textColor; }
     QColor fill() const { return m_fill; }

@@ -40,6 +40,11 @@ CopyOnHover::~CopyOnHover()
         m_clock.stopTimer(id);
 }
 
+void CopyOnHover::setHelp(const QString& help)
+{
+    PlainToolTip::set(this, help);
+}
+
 CopyOnHover::Shows CopyOnHover::shows() const
 {
     if (m_copied)

@@ -24,6 +24,11 @@ public:
                 PlainTextClipboard& clipboard = PlainTextClipboard::system(), QWidget* parent = nullptr);
     ~CopyOnHover() override;
 
+    // What a click copies from now on; a "Copied" already showing stays for its 1.5 s.
+    void setValue(const QString& value) { m_value = value; }
+    void setHelp(const QString& help);
+    QString value() const { return m_value; }
+
     enum class Shows { content, copySymbol, copied };
     Shows shows() const;
     bool hovering() const { return m_hover->value(); }

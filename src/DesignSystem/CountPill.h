@@ -14,6 +14,8 @@ class CountPill : public CapsuleTag
 public:
     explicit CountPill(std::int64_t count, QWidget* parent = nullptr);
 
+    void setCount(std::int64_t count) { setText(textFor(count)); }
+
     static QString textFor(std::int64_t count);
     // The micro size, weight forced to semibold, no tracking.
     static QFont pillFont();

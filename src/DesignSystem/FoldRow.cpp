@@ -39,6 +39,15 @@ void FoldRow::setOpen(bool open)
     update();
 }
 
+void FoldRow::setCount(std::optional<std::int64_t> count)
+{
+    if (count == m_count)
+        return;
+    m_count = count;
+    updateGeometry();
+    update();
+}
+
 QFont FoldRow::titleFont() const
 {
     return Styling::font(m_count ? Theme::bodyMedium : Theme::micro);

@@ -19,6 +19,8 @@ public:
     FoldRow(const QString& title, bool open, std::optional<std::int64_t> count, QWidget* parent = nullptr);
 
     void setOpen(bool open);
+    // With a count the row shows a pill and the bolder title; without one, a titled divider.
+    void setCount(std::optional<std::int64_t> count);
     bool open() const { return m_open; }
     bool hovering() const { return m_hover->value(); }
     QColor titleColor() const;

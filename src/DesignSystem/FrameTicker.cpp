@@ -1,15 +1,9 @@
 #include "DesignSystem/FrameTicker.h"
 
-#include <chrono>
-
 namespace Zadizo {
 
-namespace {
-constexpr auto frameInterval = std::chrono::milliseconds(16);
-}
-
-FrameTicker::FrameTicker(Clock& clock, std::function<void()> frame)
-    : m_clock(clock), m_frame(std::move(frame))
+FrameTicker::FrameTicker(Clock& clock, std::function<void()> frame, Clock::Duration interval)
+    : m_clock(clock), m_frame(std::move(frame)), m_interval(interval)
 {
 }
 
@@ -33,7 +27,7 @@ void FrameTicker::stop()
 
 void FrameTicker::schedule()
 {
-    m_timer = m_clock.startTimer(frameInterval, [this] {
+    m_timer = m_clock.startTimer(m_interval, [this] {
         // The next frame is booked first, so a frame that stops the ticker ends it for good.
         schedule();
         m_frame();

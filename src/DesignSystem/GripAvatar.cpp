@@ -19,6 +19,30 @@ GripAvatar::GripAvatar(const QString& initials, std::int64_t index, double size,
     PlainToolTip::set(this, tr("Drag to reorder"));
 }
 
+void GripAvatar::setInitials(const QString& initials)
+{
+    if (initials == m_initials)
+        return;
+    m_initials = initials;
+    update();
+}
+
+void GripAvatar::setIndex(std::int64_t index)
+{
+    if (index == m_index)
+        return;
+    m_index = index;
+    update();
+}
+
+void GripAvatar::setGhost(bool ghost)
+{
+    if (ghost == m_ghost)
+        return;
+    m_ghost = ghost;
+    update();
+}
+
 QSize GripAvatar::sizeHint() const
 {
     const int side = static_cast<int>(std::ceil(m_size));

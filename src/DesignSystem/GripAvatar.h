@@ -17,6 +17,10 @@ public:
     GripAvatar(const QString& initials, std::int64_t index, double size, bool ghost,
                QWidget* parent = nullptr);
 
+    void setInitials(const QString& initials);
+    void setIndex(std::int64_t index);
+    void setGhost(bool ghost);
+
     bool hovering() const { return m_hover->value(); }
     QSize sizeHint() const override;
 

@@ -18,6 +18,8 @@ HostAvatar::HostAvatar(double size, bool live, QWidget* parent) : QWidget(parent
 
 void HostAvatar::setLive(bool live)
 {
+    if (live == m_live)
+        return;
     m_live = live;
     update();
 }

@@ -17,8 +17,34 @@ InitialsAvatar::InitialsAvatar(const QString& initials, std::int64_t index, doub
     AvatarRing::reserveRoom(this);
 }
 
+void InitialsAvatar::setInitials(const QString& initials)
+{
+    if (initials == m_initials)
+        return;
+    m_initials = initials;
+    update();
+}
+
+void InitialsAvatar::setIndex(std::int64_t index)
+{
+    if (index == m_index)
+        return;
+    m_index = index;
+    update();
+}
+
+void InitialsAvatar::setGhost(bool ghost)
+{
+    if (ghost == m_ghost)
+        return;
+    m_ghost = ghost;
+    update();
+}
+
 void InitialsAvatar::setLive(bool live)
 {
+    if (live == m_live)
+        return;
     m_live = live;
     update();
 }

@@ -18,6 +18,9 @@ public:
     InitialsAvatar(const QString& initials, std::int64_t index, double size, bool ghost, bool live,
                    QWidget* parent = nullptr);
 
+    void setInitials(const QString& initials);
+    void setIndex(std::int64_t index);
+    void setGhost(bool ghost);
     void setLive(bool live);
     bool live() const { return m_live; }
     QColor discColor() const;

@@ -33,6 +33,8 @@ void MarqueeText::setText(const QString& text)
 
 void MarqueeText::setColor(const QColor& color)
 {
+    if (color == m_color)
+        return;
     m_color = color;
     update();
 }

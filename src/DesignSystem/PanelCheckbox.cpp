@@ -3,6 +3,8 @@
 #include "DesignSystem/Styling.h"
 #include "DesignSystem/Theme.h"
 
+#include <QSignalBlocker>
+
 namespace Zadizo {
 
 PanelCheckbox::PanelCheckbox(const QString& label, bool isOn, QWidget* parent) : QCheckBox(label, parent)
@@ -16,6 +18,12 @@ PanelCheckbox::PanelCheckbox(const QString& label, bool isOn, QWidget* parent) :
     setPalette(palette);
     // A shortcut from an '&' in a caller's text would be a surprise; the label is shown as written.
     setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+void PanelCheckbox::setOn(bool on)
+{
+    const QSignalBlocker quiet(this);
+    setChecked(on);
 }
 
 } // namespace Zadizo

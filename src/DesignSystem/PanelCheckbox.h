@@ -12,6 +12,9 @@ class PanelCheckbox : public QCheckBox
 
 public:
     PanelCheckbox(const QString& label, bool isOn, QWidget* parent = nullptr);
+
+    // Shows the model's state without reporting it as the host's change: no toggled() or clicked().
+    void setOn(bool on);
 };
 
 } // namespace Zadizo

@@ -51,6 +51,11 @@ PanelField::PanelField(const QString& placeholder, bool autofocus, bool isInline
         DrawingMargins::reserve(this, QMargins(static_cast<int>(margin), 0, static_cast<int>(margin), 0));
 }
 
+void PanelField::setPlaceholder(const QString& placeholder)
+{
+    m_editor->setPlaceholderText(placeholder);
+}
+
 QString PanelField::text() const
 {
     return m_editor->text();

@@ -32,6 +32,7 @@ public:
     QString text() const;
     // Sets the text without emitting textEdited.
     void setText(const QString& text);
+    void setPlaceholder(const QString& placeholder);
 
     std::int64_t shake() const { return m_shake; }
     void setShake(std::int64_t shake);

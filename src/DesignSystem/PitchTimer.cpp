@@ -37,6 +37,19 @@ QString PitchTimer::textFor(double elapsedSeconds)
 void PitchTimer::tick()
 {
     m_timer = m_clock.startTimer(std::chrono::seconds(1), [this] { tick(); });
+    refresh();
+}
+
+void PitchTimer::setStart(const QDateTime& start)
+{
+    if (start == m_start)
+        return;
+    m_start = start;
+    refresh();
+}
+
+void PitchTimer::refresh()
+{
     const QString text = textFor(static_cast<double>(m_start.msecsTo(m_clock.wallNow())) / 1000.0);
     if (text != m_text) {
         const bool wider = text.size() != m_text.size();
@@ -49,6 +62,8 @@ void PitchTimer::tick()
 
 void PitchTimer::setOn(bool on)
 {
+    if (on == m_on)
+        return;
     m_on = on;
     update();
 }

@@ -16,6 +16,8 @@ public:
     PitchTimer(const QDateTime& start, bool on, Clock& clock = Clock::system(), QWidget* parent = nullptr);
     ~PitchTimer() override;
 
+    // A new act: the text follows the new start at once; the ticks keep their rhythm.
+    void setStart(const QDateTime& start);
     void setOn(bool on);
     QString text() const { return m_text; }
     QColor color() const;
@@ -29,6 +31,7 @@ protected:
 
 private:
     void tick();
+    void refresh();
 
     QDateTime m_start;
     bool m_on;

@@ -17,6 +17,21 @@ RowStatus::RowStatus(const QString& text, Tone tone, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void RowStatus::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void RowStatus::setTone(Tone tone)
+{
+    m_tone = tone;
+    update();
+}
+
 QColor RowStatus::color() const
 {
     switch (m_tone) {

@@ -14,6 +14,8 @@ public:
 
     RowStatus(const QString& text, Tone tone, QWidget* parent = nullptr);
 
+    void setText(const QString& text);
+    void setTone(Tone tone);
     QString text() const { return m_text; }
     QColor color() const;
     QSize sizeHint() const override;

@@ -21,11 +21,21 @@ public:
     RowTitle(const QString& title, const std::optional<QString>& subtitle, const Tokens::TextStyle& style,
              bool dimmed, Clock& clock = Clock::system(), QWidget* parent = nullptr);
 
+    void setTitle(const QString& title);
+    // Adds, changes or removes the subtitle line.
+    void setSubtitle(const std::optional<QString>& subtitle);
+    void setDimmed(bool dimmed);
+
     MarqueeText* titleLine() const { return m_title; }
     // Absent without a subtitle.
     MarqueeText* subtitleLine() const { return m_subtitle; }
 
 private:
+    QColor titleColor() const;
+    QColor subtitleColor() const;
+
+    Clock& m_clock;
+    bool m_dimmed;
     MarqueeText* m_title;
     MarqueeText* m_subtitle = nullptr;
 };

@@ -88,6 +88,15 @@ void StyledButton::setButtonStyle(const ButtonStyle& style)
     applyMeasures();
 }
 
+void StyledButton::setLabel(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
 ButtonLook StyledButton::look() const
 {
     return ButtonLook::of(m_style, hovering(), isDown());

@@ -24,6 +24,8 @@ public:
                                 QWidget* parent = nullptr);
 
     void setButtonStyle(const ButtonStyle& style);
+    // The text of a text button ("Launch" becoming "Launch anyway").
+    void setLabel(const QString& text);
     const ButtonStyle& buttonStyle() const { return m_style; }
     QString label() const { return m_text; }
     bool hovering() const { return m_hover->value(); }

@@ -23,15 +23,18 @@ struct Entry
 constexpr Entry table[] = {
     {u"arrow.clockwise", 0xe5d5},               // refresh
     {u"arrow.down.circle", 0xf181},             // arrow_circle_down
+    {u"arrow.uturn.backward", 0xe166},          // undo
     {u"checkmark", 0xe5ca},                     // check
     {u"chevron.down", 0xe5cf},                  // expand_more
     {u"chevron.right", 0xe5cc},                 // chevron_right
     {u"doc.on.doc", 0xe14d},                    // content_copy
+    {u"envelope", 0xe158},                      // mail
     {u"exclamationmark.triangle.fill", 0xe002}, // warning
     {u"iphone", 0xe325},                        // phone_iphone
     {u"line.3.horizontal", 0xe5d2},             // menu
     {u"lock", 0xe897},                          // lock
     {u"person.fill", 0xe7fd},                   // person
+    {u"play.fill", 0xe037},                     // play_arrow
     {u"qrcode", 0xef6b},                        // qr_code
     {u"tv.slash", 0xe647},                      // tv_off
     {u"xmark", 0xe5cd},                         // close
@@ -62,8 +65,13 @@ void Symbols::draw(QPainter& painter, const QRectF& rect, QStringView name, doub
                    const QColor& color)
 {
     const QString c = character(name);
-    if (c.isEmpty())
+    if (c.isEmpty()) {
+#ifndef QT_NO_DEBUG
+        // A misspelt name would otherwise leave a blank where the icon belongs.
+        qFatal("Symbols: no symbol named \"%s\"", qPrintable(name.toString()));
+#endif
         return;
+    }
     painter.save();
     painter.setFont(font(textSize));
     painter.setPen(color);

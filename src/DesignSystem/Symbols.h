@@ -19,7 +19,8 @@ public:
     static QString character(QStringView name);
     // The icon font for symbols that sit in text of the given pixel size.
     static QFont font(double textSize);
-    // Draws the symbol centred in the rectangle. Unknown names draw nothing.
+    // Draws the symbol centred in the rectangle. An unknown name stops a debug build, naming the symbol;
+    // a release build draws nothing.
     static void draw(QPainter& painter, const QRectF& rect, QStringView name, double textSize,
                      const QColor& color);
 };

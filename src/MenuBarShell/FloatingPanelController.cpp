@@ -6,8 +6,8 @@
 #include "MenuBarShell/PanelSurfaceView.h"
 #include "MenuBarShell/PanelWindowButton.h"
 #include "MenuBarShell/SizeTrackingHostingView.h"
-#include "Platform/DesktopScreens.h"
-#include "Platform/WindowLevel.h"
+#include "Platform/Desktop/DesktopScreens.h"
+#include "Platform/Desktop/WindowLevel.h"
 
 #include <QEasingCurve>
 #include <QMessageBox>

@@ -2,8 +2,8 @@
 
 #include "MenuBarShell/PanelPlacement.h"
 #include "MenuBarShell/SizeTrackingHostingView.h"
-#include "Platform/Screens.h"
-#include "Platform/WindowLevel.h"
+#include "Platform/Desktop/Screens.h"
+#include "Platform/Desktop/WindowLevel.h"
 
 #include <QEvent>
 #include <QScrollArea>

@@ -1,6 +1,6 @@
 #include "MenuBarShell/StatusItemController.h"
 
-#include "Platform/TraySystemIcon.h"
+#include "Platform/Desktop/TraySystemIcon.h"
 
 #include <QAction>
 #include <QMenu>

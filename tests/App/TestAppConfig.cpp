@@ -70,29 +70,38 @@ void TestAppConfig::parsesRoots()
 
 void TestAppConfig::environmentOverridesOrStops_data()
 {
+    QTest::addColumn<QString>("variable");
     QTest::addColumn<QString>("value"); // empty: unset
     QTest::addColumn<bool>("stops");
     QTest::addColumn<QString>("output");
-    QTest::newRow("unset") << "" << false << QString(AppConfig::builtInBaseURL);
-    QTest::newRow("local service") << "http://127.0.0.1:7411" << false << "http://127.0.0.1:7411";
-    QTest::newRow("unparseable") << "https://exa mple.test" << true
+    const QString base = AppConfig::environmentVariable;
+    const QString contact = AppConfig::contactEmailVariable;
+    const QString host = AppConfig::joinSiteHostVariable;
+    QTest::newRow("base unset") << base << "" << false << QString(AppConfig::builtInBaseURL);
+    QTest::newRow("local service") << base << "http://127.0.0.1:7411" << false << "http://127.0.0.1:7411";
+    QTest::newRow("unparseable") << base << "https://exa mple.test" << true
                                  << "AppConfig.apiBaseURL is not a valid URL";
-    QTest::newRow("plain http elsewhere") << "http://api.example.test" << true << "must use https";
+    QTest::newRow("plain http elsewhere") << base << "http://api.example.test" << true << "must use https";
+    QTest::newRow("contact unset") << contact << "" << false << QString(AppConfig::builtInContactEmail);
+    QTest::newRow("contact set") << contact << " access@example.org " << false << "access@example.org";
+    QTest::newRow("host unset") << host << "" << false << QString(AppConfig::builtInJoinSiteHost);
+    QTest::newRow("host of a local service") << host << "127.0.0.1:8787" << false << "127.0.0.1:8787";
 }
 
 // The first read happens in a child process, since a refused value ends the process.
 void TestAppConfig::environmentOverridesOrStops()
 {
+    QFETCH(QString, variable);
     QFETCH(QString, value);
     QFETCH(bool, stops);
     QFETCH(QString, output);
     QProcess child;
     auto environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(AppConfig::environmentVariable);
+    environment.remove(variable);
     if (!value.isEmpty())
-        environment.insert(AppConfig::environmentVariable, value);
+        environment.insert(variable, value);
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {"--print-base-url"});
+    child.start(QCoreApplication::applicationFilePath(), {"--print", variable});
     QVERIFY(child.waitForFinished(10000));
     const auto out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
     const auto err = QString::fromUtf8(child.readAllStandardError());
@@ -109,8 +118,13 @@ void TestAppConfig::environmentOverridesOrStops()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "--print-base-url") == 0) {
-        std::printf("%s\n", qPrintable(AppConfig::apiBaseURL().toString()));
+    if (argc > 2 && qstrcmp(argv[1], "--print") == 0) {
+        const QByteArray variable = argv[2];
+        const QString value = variable == AppConfig::contactEmailVariable ? AppConfig::contactEmail()
+                              : variable == AppConfig::joinSiteHostVariable
+                                  ? AppConfig::joinSiteHost()
+                                  : AppConfig::apiBaseURL().toString();
+        std::printf("%s\n", qPrintable(value));
         return 0;
     }
     TestAppConfig test;

@@ -1,5 +1,6 @@
 #include "Core/Clock.h"
 #include "Core/LifetimeGuard.h"
+#include "Core/MainQueue.h"
 #include "Core/SignalAwaiter.h"
 #include "Core/Task.h"
 #include "TestClock.h"
@@ -8,6 +9,10 @@
 
 #include <memory>
 #include <stdexcept>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Zadizo;
 using namespace std::chrono_literals;
@@ -67,6 +72,7 @@ private Q_SLOTS:
     void ownerDestroyedWhileSleeping();
     void signalAwaitEndsOnSignalOrCancel();
     void systemClockSleepsForReal();
+    void mainQueueStopsAnotherThread();
 };
 
 void TestTask::spawnStartsOnTheNextTurn()
@@ -213,6 +219,24 @@ void TestTask::systemClockSleepsForReal()
     QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
     QVERIFY(clock.now() - before >= 20ms);
     QCOMPARE(clock.wallNow().timeSpec(), Qt::UTC);
+}
+
+// The queue has no lock: a capture thread posting to it would race the main thread silently.
+void TestTask::mainQueueStopsAnotherThread()
+{
+#ifdef QT_NO_DEBUG
+    QSKIP("the check is a debug build's");
+#else
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        std::thread([] { MainQueue::post([] {}); }).join();
+        _exit(0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT, "the other thread's post went through");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestTask)

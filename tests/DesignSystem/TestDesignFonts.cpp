@@ -1,6 +1,7 @@
 #include "DesignSystem/DesignFonts.h"
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/Theme.h"
+#include "FatalProbe.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void stylesResolveToTheShippedFaceAtTheirPixelSize_data();
     void stylesResolveToTheShippedFaceAtTheirPixelSize();
     void everyNamedSymbolIsInTheIconFont();
+    void unknownSymbolStopsADebugBuild();
 };
 
 void TestDesignFonts::initTestCase()
@@ -79,15 +81,18 @@ void TestDesignFonts::everyNamedSymbolIsInTheIconFont()
     QCOMPARE(QFontInfo(Symbols::font(12)).family(), DesignFonts::symbolFamily());
     const char* names[] = {"arrow.clockwise",
                            "arrow.down.circle",
+                           "arrow.uturn.backward",
                            "checkmark",
                            "chevron.down",
                            "chevron.right",
                            "doc.on.doc",
+                           "envelope",
                            "exclamationmark.triangle.fill",
                            "iphone",
                            "line.3.horizontal",
                            "lock",
                            "person.fill",
+                           "play.fill",
                            "qrcode",
                            "tv.slash",
                            "xmark"};
@@ -96,6 +101,22 @@ void TestDesignFonts::everyNamedSymbolIsInTheIconFont()
         QVERIFY2(c.size() == 1 && raw.supportsCharacter(c.at(0)), name);
     }
     QVERIFY(Symbols::character(u"no.such.symbol").isEmpty());
+}
+
+// A misspelt symbol would leave a blank in a row; a debug build stops and names it.
+void TestDesignFonts::unknownSymbolStopsADebugBuild()
+{
+    const FatalProbe known = FatalProbe::run({QStringLiteral("symbol"), QStringLiteral("envelope")});
+    QVERIFY(!known.stopped);
+    QCOMPARE(known.out, QStringLiteral("drawn"));
+    const FatalProbe unknown = FatalProbe::run({QStringLiteral("symbol"), QStringLiteral("envelop")});
+#ifdef QT_NO_DEBUG
+    QVERIFY(!unknown.stopped);
+#else
+    QVERIFY(unknown.stopped);
+    QVERIFY2(unknown.errLines.join(u'\n').contains(QStringLiteral("no symbol named \"envelop\"")),
+             qPrintable(unknown.errLines.join(u'\n')));
+#endif
 }
 
 QTEST_MAIN(TestDesignFonts)

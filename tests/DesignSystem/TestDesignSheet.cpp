@@ -131,12 +131,24 @@ void TestDesignSheet::writesTheSheet()
     label(p, QPointF(760, 300), QStringLiteral("equal digits / plain"));
 
     // Symbols
-    const char* symbols[] = {
-        "person.fill", "line.3.horizontal", "chevron.down", "chevron.right",
-        "doc.on.doc",  "arrow.clockwise",   "qrcode",       "xmark",
-        "tv.slash",    "checkmark",         "iphone",       "exclamationmark.triangle.fill",
-        "lock",        "arrow.down.circle"};
-    for (int s = 0; s < 14; ++s)
+    const char* symbols[] = {"person.fill",
+                             "line.3.horizontal",
+                             "chevron.down",
+                             "chevron.right",
+                             "doc.on.doc",
+                             "arrow.clockwise",
+                             "qrcode",
+                             "xmark",
+                             "tv.slash",
+                             "checkmark",
+                             "iphone",
+                             "exclamationmark.triangle.fill",
+                             "lock",
+                             "arrow.down.circle",
+                             "envelope",
+                             "play.fill",
+                             "arrow.uturn.backward"};
+    for (int s = 0; s < static_cast<int>(std::size(symbols)); ++s)
         Symbols::draw(p, QRectF(760 + (s % 7) * 40, 420 + (s / 7) * 40, 32, 32),
                       QString::fromLatin1(symbols[s]), Theme::bodyMedium.size, Theme::text1);
 

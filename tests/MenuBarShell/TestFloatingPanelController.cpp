@@ -4,7 +4,7 @@
 #include "MenuBarShell/FlyoutWindow.h"
 #include "MenuBarShell/PanelWindowButton.h"
 #include "MenuBarShell/SizeTrackingHostingView.h"
-#include "Platform/WindowLevel.h"
+#include "Platform/Desktop/WindowLevel.h"
 
 #include <QApplication>
 #include <QMessageBox>

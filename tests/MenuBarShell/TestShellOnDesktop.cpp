@@ -3,8 +3,8 @@
 #include "MenuBarShell/FloatingPanelController.h"
 #include "MenuBarShell/FlyoutWindow.h"
 #include "MenuBarShell/StatusItemController.h"
-#include "Platform/DesktopScreens.h"
-#include "Platform/WindowLevel.h"
+#include "Platform/Desktop/DesktopScreens.h"
+#include "Platform/Desktop/WindowLevel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "Platform/KeychainSecretStore.h"
+#include "Platform/System/KeychainSecretStore.h"
 #include "PrivateBus.h"
 #include "Services/TokenStore.h"
 

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -86,14 +85,14 @@ ServerProcess::Reply ServerProcess::decide(const QString& userCode, const QStrin
                                            const QString& password, const QString& decision)
 {
     const Reply page = request("GET", QStringLiteral("/device?code=") + userCode);
-    const QRegularExpressionMatch csrf =
-        QRegularExpression(QStringLiteral("var csrf = \"([^\"]+)\"")).match(QString::fromUtf8(page.body));
+    // The page echoes its cookie's value in a header.
     const QByteArray cookie = page.header("Set-Cookie").split(';').value(0);
+    const QByteArray csrf = cookie.mid(cookie.indexOf('=') + 1);
     const QJsonObject body{
         {"userCode", userCode}, {"email", email}, {"password", password}, {"decision", decision}};
     return request("POST", QStringLiteral("/device/decide"),
                    QJsonDocument(body).toJson(QJsonDocument::Compact), {},
-                   {{"X-Zadizo-CSRF", csrf.captured(1).toLatin1()}, {"Cookie", cookie}});
+                   {{"X-Zadizo-CSRF", csrf}, {"Cookie", cookie}});
 }
 
 QString ServerProcess::signIn(const QString& email, const QString& password)

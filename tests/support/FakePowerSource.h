@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/PowerSource.h"
+#include "Platform/System/PowerSource.h"
 
 namespace Zadizo::Test {
 

@@ -26,14 +26,12 @@ void TestClock::setWallNow(const QDateTime& utc)
 
 Clock::TimerId TestClock::startTimer(Duration delay, std::function<void()> fire)
 {
-    const auto id = m_nextId++;
-    m_timers.emplace(std::pair{m_now + std::max(delay, Duration::zero()), id}, std::move(fire));
-    return id;
+    return m_timers.add(m_now + std::max(delay, Duration::zero()), std::move(fire));
 }
 
 void TestClock::stopTimer(TimerId id)
 {
-    std::erase_if(m_timers, [id](const auto& entry) { return entry.first.second == id; });
+    m_timers.remove(id);
 }
 
 void TestClock::settle()
@@ -50,22 +48,44 @@ void TestClock::advance(Duration delay)
 {
     const auto target = m_now + delay;
     settle();
-    while (!m_timers.empty() && m_timers.begin()->first.first <= target) {
-        auto node = m_timers.extract(m_timers.begin());
-        m_now = node.key().first;
-        node.mapped()();
-        settle();
+    while (const auto next = m_timers.nextDeadline()) {
+        if (*next > target)
+            break;
+        m_now = *next;
+        fireDue();
     }
     m_now = target;
     settle();
 }
 
+void TestClock::suspend(Duration duration)
+{
+    settle();
+    m_now += duration;
+    fireDue();
+    settle();
+}
+
+void TestClock::fireDue()
+{
+    // Timers started at zero delay by those that fire are due too, on the next pass.
+    for (auto due = m_timers.dueAt(m_now); !due.empty(); due = m_timers.dueAt(m_now)) {
+        for (const TimerId id : due) {
+            if (auto fire = m_timers.take(id)) {
+                (*fire)();
+                settle();
+            }
+        }
+    }
+}
+
 std::optional<Clock::Duration> TestClock::advanceToNext()
 {
     settle();
-    if (m_timers.empty())
+    const auto next = m_timers.nextDeadline();
+    if (!next)
         return std::nullopt;
-    const auto step = m_timers.begin()->first.first - m_now;
+    const auto step = *next - m_now;
     advance(step);
     return step;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Core/Clock.h"
+#include "Core/TimerQueue.h"
 
-#include <map>
-#include <utility>
+#include <optional>
 
 namespace Zadizo::Test {
 
@@ -22,6 +22,10 @@ public:
     void setWallNow(const QDateTime& utc);
     // Moves time forward by delay, firing every timer that falls due on the way, each at its own instant.
     void advance(Duration delay);
+    // The machine sleeps for the duration: time moves on, wall time too, but nothing fires or runs until it
+    // wakes. Then every timer whose deadline passed meanwhile fires at once, in deadline order, as the
+    // system clock's do on resume.
+    void suspend(Duration duration);
     // Moves time to the next timer, fires it and settles; returns the delay it moved, or nothing with no
     // timer.
     std::optional<Duration> advanceToNext();
@@ -32,12 +36,13 @@ public:
     Duration elapsed() const { return m_now - m_start; }
 
 private:
+    // Fires what is due now, each followed by the work it queued.
+    void fireDue();
+
     Instant m_start;
     Instant m_now;
     QDateTime m_wallAtStart;
-    TimerId m_nextId = 1;
-    // Ordered by due time, then by start order.
-    std::map<std::pair<Instant, TimerId>, std::function<void()>> m_timers;
+    TimerQueue m_timers;
 };
 
 } // namespace Zadizo::Test

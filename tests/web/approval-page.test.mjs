@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { execSync } from "node:child_process";
 import { chromium } from "playwright-core";
+import { shoot, audit } from "./pages.mjs";
 
 const serverPath = process.env.ZADIZO_SERVER;
 const dir = mkdtempSync(join(tmpdir(), "zadizo-page-"));
@@ -54,12 +55,15 @@ test("approving in the browser grants the app its token", async () => {
   await page.goto(code.verification_uri_complete);
   assert.equal(await page.inputValue("#code"), code.user_code);
   assert.equal((await poll(code)).json.error, "authorization_pending");
+  await audit(page);
+  await shoot(page, "approval-form");
 
   await page.fill("#email", "ann@example.org");
   await page.fill("#password", "wrong password");
   await page.click("#approve");
   await page.waitForSelector("#status.error");
   assert.match(await page.textContent("#status"), /not right/);
+  await shoot(page, "approval-refused");
 
   await page.fill("#password", "correct horse");
   await page.click("#approve");
@@ -68,11 +72,30 @@ test("approving in the browser grants the app its token", async () => {
                "Signed in as Ann <img src=x onerror=\"window.pwned=1\">. You can go back to your computer.");
   assert.equal(await page.evaluate(() => window.pwned), undefined);
   assert.equal(await page.locator("img").count(), 0);
+  await shoot(page, "approval-signed-in");
 
   const token = await poll(code);
   assert.equal(token.status, 200);
   const me = await fetch(base + "/v3/me", { headers: { Authorization: "Bearer " + token.json.access_token } });
   assert.equal((await me.json()).user.email, "ann@example.org");
+  await page.close();
+});
+
+test("a double click on Approve signs in once and says so", async () => {
+  const code = await newCode();
+  const page = await browser.newPage();
+  let decisions = 0;
+  page.on("request", (r) => { if (r.url().endsWith("/device/decide")) decisions++; });
+  await page.goto(code.verification_uri_complete);
+  await page.fill("#email", "ann@example.org");
+  await page.fill("#password", "correct horse");
+  await page.dblclick("#approve");
+  await page.waitForSelector("#status:has-text('Signed in as')");
+  // A late second answer would overwrite the success.
+  await new Promise((r) => setTimeout(r, 500));
+  assert.match(await page.textContent("#status"), /^Signed in as/);
+  assert.equal(decisions, 1);
+  assert.equal((await poll(code)).status, 200);
   await page.close();
 });
 

@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { chromium } from "playwright-core";
 import { startService, signIn, hostSocket, chromiumPath, chromiumArgs } from "./service.mjs";
+import { shoot } from "./pages.mjs";
 
 // Would run script if any page wrote it as markup.
 const markup = "Bo <img src=x onerror=\"window.pwned=1\"><b>ld</b>";
@@ -31,7 +32,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   host?.close();
-  service?.stop();
+  await service?.stop();
 });
 
 async function invite(email) {
@@ -151,6 +152,7 @@ test("a presenter brought up shares a screen that the venue receiver plays, rela
         if (decoded === 0) await new Promise((r) => setTimeout(r, 100));
       }
       assert.ok(decoded > 0, "the receiver decoded no frame");
+      await shoot(page, "presenter-sharing");
 
       // Every signalling text passed through the service character for character, in both directions.
       const sent = await page.evaluate(() => window.sent);
@@ -239,6 +241,9 @@ test("a paired phone runs the queue until the host removes it", async () => {
   await phone.click("#extend5");
   const extended = await host.snapshot((s) => s.event.endsBy !== approved.event.endsBy, seen);
   assert.equal(Date.parse(extended.event.endsBy) - Date.parse(approved.event.endsBy), 5 * 60 * 1000);
+  // The confirmation goes again by itself.
+  await phone.waitForSelector("#status:text-is('Done.')");
+  await phone.waitForSelector("#status:empty", { timeout: 5000 });
 
   seen = host.mark();
   await phone.click("#showjoin");

@@ -25,10 +25,16 @@ export async function startService() {
     return r.stdout;
   };
   const portFile = join(dir, "port");
-  const child = spawn(serverPath, ["serve", "--listen", "127.0.0.1:0", "--database", db, "--port-file", portFile,
-                                   "--device-interval", "0"], { stdio: ["ignore", "inherit", "inherit"] });
-  for (let i = 0; i < 400 && !existsSync(portFile); i++) await new Promise((r) => setTimeout(r, 25));
-  const base = `http://127.0.0.1:${readFileSync(portFile, "utf8").trim()}`;
+  let child;
+  const serve = async (listen) => {
+    rmSync(portFile, { force: true });
+    child = spawn(serverPath, ["serve", "--listen", listen, "--database", db, "--port-file", portFile,
+                               "--device-interval", "0"], { stdio: ["ignore", "inherit", "inherit"] });
+    for (let i = 0; i < 400 && !existsSync(portFile); i++) await new Promise((r) => setTimeout(r, 25));
+    return readFileSync(portFile, "utf8").trim();
+  };
+  const port = await serve("127.0.0.1:0");
+  const base = `http://127.0.0.1:${port}`;
   const request = async (method, path, body, bearer) => {
     const headers = {};
     if (body !== undefined) headers["Content-Type"] = "application/json";
@@ -39,11 +45,24 @@ export async function startService() {
     try { json = JSON.parse(text); } catch { /* a page, not JSON */ }
     return { status: r.status, json, text };
   };
-  const stop = () => {
-    child.kill("SIGTERM");
+  const halt = () => {
+    const running = child;
+    if (running.exitCode !== null) return Promise.resolve();
+    const exited = new Promise((resolve) => running.once("exit", resolve));
+    running.kill("SIGTERM");
+    return exited;
+  };
+  // An outage: the service stops for `ms` and starts again on the same port and database.
+  const outage = async (ms) => {
+    await halt();
+    await new Promise((r) => setTimeout(r, ms));
+    await serve(`127.0.0.1:${port}`);
+  };
+  const stop = async () => {
+    await halt();
     rmSync(dir, { recursive: true, force: true });
   };
-  return { base, cli, request, stop };
+  return { base, cli, request, outage, stop };
 }
 
 // Signs a host in as the app does, approving the device code with the approval page's own cookie and header.

@@ -1,4 +1,4 @@
-#include "Platform/DesktopScreens.h"
+#include "Platform/Desktop/DesktopScreens.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "Platform/WindowLevel.h"
+#include "Platform/Desktop/WindowLevel.h"
 
 #include <QApplication>
 #include <QEvent>

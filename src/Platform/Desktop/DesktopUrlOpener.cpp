@@ -1,4 +1,4 @@
-#include "Platform/DesktopUrlOpener.h"
+#include "Platform/Desktop/DesktopUrlOpener.h"
 
 #include <QDesktopServices>
 

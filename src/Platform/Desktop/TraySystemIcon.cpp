@@ -1,4 +1,4 @@
-#include "Platform/TraySystemIcon.h"
+#include "Platform/Desktop/TraySystemIcon.h"
 
 #include <QCursor>
 #include <QGuiApplication>

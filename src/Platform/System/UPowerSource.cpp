@@ -1,4 +1,4 @@
-#include "Platform/UPowerSource.h"
+#include "Platform/System/UPowerSource.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/TrayIcon.h"
+#include "Platform/Desktop/TrayIcon.h"
 
 #include <QSystemTrayIcon>
 

@@ -38,7 +38,7 @@ private:
     double m_scale = 1;
     QStringList m_lines;
     bool m_cut = false;
-    QSizeF m_size;
+    QSizeF m_size{0, 0};
 };
 
 } // namespace Zadizo

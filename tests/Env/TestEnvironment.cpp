@@ -1,3 +1,5 @@
+#include "InhibitorMocks.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -25,24 +27,18 @@ private Q_SLOTS:
     void secretServiceHasUnlockedDefaultCollection();
 };
 
+using Zadizo::Test::busCall;
+
 namespace {
 
 const QString upower = QStringLiteral("org.freedesktop.UPower");
-
-QDBusMessage call(const QDBusConnection& bus, const QString& service, const QString& path,
-                  const QString& iface, const QString& method, const QVariantList& args = {})
-{
-    auto message = QDBusMessage::createMethodCall(service, path, iface, method);
-    message.setArguments(args);
-    return bus.call(message, QDBus::Block, 5000);
-}
 
 QVariant busProperty(const QDBusConnection& bus, const QString& service, const QString& path,
                      const QString& iface, const QString& name)
 {
     const QDBusReply<QDBusVariant> reply =
-        call(bus, service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-             {iface, name});
+        busCall(bus, service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                {iface, name});
     return reply.isValid() ? reply.value().variant() : QVariant();
 }
 
@@ -50,8 +46,8 @@ QVariantMap allProperties(const QDBusConnection& bus, const QString& service, co
                           const QString& iface)
 {
     const QDBusReply<QVariantMap> reply =
-        call(bus, service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"),
-             {iface});
+        busCall(bus, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("GetAll"), {iface});
     return reply.value();
 }
 
@@ -88,7 +84,7 @@ void TestEnvironment::powerIsOnMainsWithLidOpen()
     QCOMPARE(busProperty(bus, upower, main, upower, QStringLiteral("LidIsClosed")), QVariant(false));
 
     const QDBusReply<QList<QDBusObjectPath>> devices =
-        call(bus, upower, main, upower, QStringLiteral("EnumerateDevices"));
+        busCall(bus, upower, main, upower, QStringLiteral("EnumerateDevices"));
     QVERIFY2(devices.isValid(), qPrintable(devices.error().message()));
     int linePower = 0;
     for (const auto& device : devices.value()) {
@@ -109,27 +105,17 @@ void TestEnvironment::loginManagerHandsOutInhibitors()
     const auto path = QStringLiteral("/org/freedesktop/login1");
     const auto manager = QStringLiteral("org.freedesktop.login1.Manager");
     const auto holders = [&] {
-        const auto reply = call(bus, login, path, manager, QStringLiteral("ListInhibitors"));
         QStringList who;
-        const auto array = reply.arguments().value(0).value<QDBusArgument>();
-        array.beginArray();
-        while (!array.atEnd()) {
-            QString what, name, why, mode;
-            uint uid = 0, pid = 0;
-            array.beginStructure();
-            array >> what >> name >> why >> mode >> uid >> pid;
-            array.endStructure();
-            who << name;
-        }
-        array.endArray();
+        for (const Zadizo::Test::LogindInhibitor& inhibitor : Zadizo::Test::logindInhibitors(bus))
+            who << inhibitor.who;
         return who;
     };
 
     {
         const QDBusReply<QDBusUnixFileDescriptor> reply =
-            call(bus, login, path, manager, QStringLiteral("Inhibit"),
-                 {QStringLiteral("idle"), QStringLiteral("TestEnvironment"), QStringLiteral("check"),
-                  QStringLiteral("block")});
+            busCall(bus, login, path, manager, QStringLiteral("Inhibit"),
+                    {QStringLiteral("idle"), QStringLiteral("TestEnvironment"), QStringLiteral("check"),
+                     QStringLiteral("block")});
         QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
         QVERIFY(reply.value().isValid());
         QCOMPARE(holders(), QStringList{QStringLiteral("TestEnvironment")});
@@ -144,35 +130,25 @@ void TestEnvironment::screenSaverInhibitsUntilReleased()
     const auto service = QStringLiteral("org.freedesktop.ScreenSaver");
     const auto path = QStringLiteral("/org/freedesktop/ScreenSaver");
     const auto inhibitors = [&] {
-        const auto reply = call(bus, service, path, QStringLiteral("org.freedesktop.DBus.Mock"),
-                                QStringLiteral("GetInhibitors"));
         QList<uint> cookies;
-        const auto array = reply.arguments().value(0).value<QDBusArgument>();
-        array.beginArray();
-        while (!array.atEnd()) {
-            uint cookie = 0;
-            QString application, reason;
-            array.beginStructure();
-            array >> cookie >> application >> reason;
-            array.endStructure();
-            cookies << cookie;
-        }
-        array.endArray();
+        for (const Zadizo::Test::ScreenSaverInhibition& inhibition :
+             Zadizo::Test::screenSaverInhibitions(bus))
+            cookies << inhibition.cookie;
         return cookies;
     };
 
-    const QDBusReply<uint> first = call(bus, service, path, service, QStringLiteral("Inhibit"),
-                                        {QStringLiteral("TestEnvironment"), QStringLiteral("check")});
-    const QDBusReply<uint> second = call(bus, service, path, service, QStringLiteral("Inhibit"),
-                                         {QStringLiteral("TestEnvironment"), QStringLiteral("check")});
+    const QDBusReply<uint> first = busCall(bus, service, path, service, QStringLiteral("Inhibit"),
+                                           {QStringLiteral("TestEnvironment"), QStringLiteral("check")});
+    const QDBusReply<uint> second = busCall(bus, service, path, service, QStringLiteral("Inhibit"),
+                                            {QStringLiteral("TestEnvironment"), QStringLiteral("check")});
     QVERIFY2(first.isValid(), qPrintable(first.error().message()));
     QVERIFY(first.value() != 0);
     QVERIFY(second.value() != first.value());
     QCOMPARE(inhibitors(), (QList<uint>{first.value(), second.value()}));
 
-    call(bus, service, path, service, QStringLiteral("UnInhibit"), {first.value()});
+    busCall(bus, service, path, service, QStringLiteral("UnInhibit"), {first.value()});
     QCOMPARE(inhibitors(), QList<uint>{second.value()});
-    call(bus, service, path, service, QStringLiteral("UnInhibit"), {second.value()});
+    busCall(bus, service, path, service, QStringLiteral("UnInhibit"), {second.value()});
     QCOMPARE(inhibitors(), QList<uint>{});
 }
 
@@ -181,9 +157,10 @@ void TestEnvironment::secretServiceHasUnlockedDefaultCollection()
     const auto bus = QDBusConnection::sessionBus();
     const auto secrets = QStringLiteral("org.freedesktop.secrets");
     QVERIFY(bus.interface()->isServiceRegistered(secrets));
-    const QDBusReply<QDBusObjectPath> alias = call(bus, secrets, QStringLiteral("/org/freedesktop/secrets"),
-                                                   QStringLiteral("org.freedesktop.Secret.Service"),
-                                                   QStringLiteral("ReadAlias"), {QStringLiteral("default")});
+    const QDBusReply<QDBusObjectPath> alias =
+        busCall(bus, secrets, QStringLiteral("/org/freedesktop/secrets"),
+                QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"),
+                {QStringLiteral("default")});
     QVERIFY2(alias.isValid(), qPrintable(alias.error().message()));
     QVERIFY(alias.value().path() != QStringLiteral("/"));
     QCOMPARE(busProperty(bus, secrets, alias.value().path(),

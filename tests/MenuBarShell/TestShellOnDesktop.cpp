@@ -5,6 +5,7 @@
 #include "MenuBarShell/StatusItemController.h"
 #include "Platform/Desktop/DesktopScreens.h"
 #include "Platform/Desktop/WindowLevel.h"
+#include "XDesktop.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,16 +13,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
-#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <xcb/xcb.h>
-
 using namespace Zadizo;
+using namespace Zadizo::Test;
 
 // The shell on the two-monitor test display (LEFT 1280x800 primary, RIGHT 1920x1080 beside it) with a real
 // tray, driven with xdotool and xrandr. It runs in a display of its own, since it changes the monitors.
@@ -54,60 +53,9 @@ namespace {
 
 const QString key = QStringLiteral("live.zadizo.control-panel.frame");
 
-void run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    QVERIFY2(process.waitForFinished(10000), qPrintable(program));
-    QVERIFY2(process.exitCode() == 0, qPrintable(program + ": " + process.readAllStandardError()));
-}
-
-void xdotool(const QStringList& arguments)
-{
-    run("xdotool", arguments);
-}
-
 QString point(int v)
 {
     return QString::number(v);
-}
-
-bool hasScreen(const QString& name)
-{
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen->name() == name)
-            return true;
-    return false;
-}
-
-void setMonitor(const QString& spec, const QString& name)
-{
-    run("xrandr", {"--setmonitor", spec, name == "LEFT" ? "1280/339x800/212+0+0" : "1920/508x1080/286+1280+0",
-                   name == "LEFT" ? "screen" : "none"});
-}
-
-// Whether X stacks the first window above the second (no window manager reparents them here).
-bool stackedAbove(const QWidget& upper, const QWidget& lower)
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11->connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_query_tree_reply_t* tree =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
-    if (!tree)
-        return false;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    const int count = xcb_query_tree_children_length(tree);
-    int upperAt = -1;
-    int lowerAt = -1;
-    for (int i = 0; i < count; ++i) { // bottom to top
-        if (children[i] == upper.winId())
-            upperAt = i;
-        if (children[i] == lower.winId())
-            lowerAt = i;
-    }
-    free(tree);
-    return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
 }
 
 class Card : public QWidget
@@ -304,23 +252,8 @@ void TestShellOnDesktop::panelIsOnEveryDesktop()
     auto panel = makePanel(QSize(380, 300));
     panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel->panel()));
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11->connection();
-    const char name[] = "_NET_WM_DESKTOP";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
-    QVERIFY(atom);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, panel->panel()->winId(), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
-        nullptr);
-    free(atom);
-    QVERIFY(reply);
-    const bool one = xcb_get_property_value_length(reply) == 4;
-    const uint32_t desktop = one ? *static_cast<const uint32_t*>(xcb_get_property_value(reply)) : 0;
-    free(reply);
-    QVERIFY(one);
-    QCOMPARE(desktop, 0xFFFFFFFFu); // every desktop
+    QCOMPARE(windowProperty(*panel->panel(), "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL),
+             QList<quint32>{0xFFFFFFFFu});
 }
 
 void TestShellOnDesktop::elevatedPanelStaysAboveLaterWindows()

@@ -138,9 +138,11 @@ private Q_SLOTS:
         UPowerMock mock(bus.connection());
         UPowerSource source(bus.connection());
         QCOMPARE(source.read(), (PowerReading{false, false}));
+        QSignalSpy told(&source, &PowerSource::changed);
 
         mock.setDaemon("LidIsClosed", true);
-        QTRY_COMPARE(source.read(), (PowerReading{false, true}));
+        QTRY_VERIFY(!told.isEmpty()); // listeners hear of it without asking
+        QCOMPARE(source.read(), (PowerReading{false, true}));
         const QString adapter = mock.addLinePower("ac", true);
         QTRY_COMPARE(source.read(), (PowerReading{true, true}));
         mock.setOnline(adapter, false);

@@ -32,7 +32,8 @@ QList<ScreenInfo> DesktopScreens::list() const
         // Qt keeps a placeholder screen while no display is attached; it is no place for a window.
         if (screen->name().isEmpty() && screen->geometry().isEmpty())
             continue;
-        result.append({screen->name(), screen->geometry(), screen->availableGeometry()});
+        result.append(
+            {screen->name(), screen->geometry(), screen->availableGeometry(), m_displays.idOf(*screen)});
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Desktop/DesktopDisplays.h"
 #include "Platform/Desktop/Screens.h"
 
 class QScreen;
@@ -19,6 +20,8 @@ public:
 
 private:
     void watch(QScreen* screen);
+
+    DesktopDisplays m_displays;
 };
 
 } // namespace Zadizo

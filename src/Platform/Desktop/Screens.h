@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Core/Displays.h"
+
 #include <QList>
 #include <QObject>
 #include <QRect>
 #include <QString>
+
+#include <optional>
 
 namespace Zadizo {
 
@@ -13,6 +17,8 @@ struct ScreenInfo
     QString name;       // the display's name as the window system gives it (QScreen::name())
     QRect frame;        // the whole screen
     QRect visibleFrame; // the part not taken by panels and docks of the desktop
+    // The display behind the screen, so that a screen can be told from the venue's display.
+    std::optional<DisplayID> displayID = std::nullopt;
 
     bool operator==(const ScreenInfo&) const = default;
 };

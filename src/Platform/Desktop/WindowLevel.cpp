@@ -73,24 +73,54 @@ private:
     QList<QPointer<QWidget>> m_elevated;
 };
 
+xcb_connection_t* x11Connection()
+{
+    // Other platforms may answer for X11 too (offscreen does) without a connection of their own.
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    return x11->connection();
+}
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
 // Asks the window manager to show the window on every virtual desktop. It reads the wish when the window
 // is first mapped, so the window is created for it here.
 void showOnAllDesktops(QWidget& window)
 {
-    // Other platforms may answer for X11 too (offscreen does) without a connection of their own.
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb") || !x11->connection())
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
         return;
-    xcb_connection_t* connection = x11->connection();
-    const char name[] = "_NET_WM_DESKTOP";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-    if (!atom)
+    const xcb_atom_t atom = internAtom(connection, "_NET_WM_DESKTOP");
+    if (atom == XCB_ATOM_NONE)
         return;
     const uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
-                        atom->atom, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
-    std::free(atom);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom,
+                        XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    xcb_flush(connection);
+}
+
+// Task bars and pagers list every window that does not ask to be left out. Qt keeps the states it finds on a
+// window it maps and adds its own (above, for staying on top).
+void keepOffTaskbarAndPager(QWidget& window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t states[] = {internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    if (state == XCB_ATOM_NONE || states[0] == XCB_ATOM_NONE || states[1] == XCB_ATOM_NONE)
+        return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), state,
+                        XCB_ATOM_ATOM, 32, 2, states);
     xcb_flush(connection);
 }
 
@@ -115,6 +145,16 @@ void setWindowLevel(QWidget& window, WindowLevel level)
     LevelKeeper::instance().set(window, level == WindowLevel::Elevated);
     if (level == WindowLevel::Elevated && window.isVisible())
         window.raise();
+}
+
+void prepareCoverWindow(QWidget& window)
+{
+    window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
+                          Qt::NoDropShadowWindowHint);
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    showOnAllDesktops(window);
+    keepOffTaskbarAndPager(window);
 }
 
 WindowLevel windowLevel(const QWidget& window)

@@ -12,7 +12,12 @@ enum class WindowLevel { Floating, Elevated };
 // is shown without taking the focus. Call it before the window is shown.
 void prepareFloatingWindow(QWidget& window);
 
-// Applies the level to a window prepared by prepareFloatingWindow.
+// Makes a frameless window that covers a display: it stays on top on every virtual desktop, out of the task
+// bar and the pager, lets every click through to what lies under it and never takes the focus. Call it
+// before the window is shown.
+void prepareCoverWindow(QWidget& window);
+
+// Applies the level to a window prepared by prepareFloatingWindow or prepareCoverWindow.
 void setWindowLevel(QWidget& window, WindowLevel level);
 
 // The level last applied; Floating for a window never given one.

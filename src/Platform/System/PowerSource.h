@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include <optional>
 
 namespace Zadizo {
@@ -13,12 +15,19 @@ struct PowerReading
     friend bool operator==(const PowerReading&, const PowerReading&) = default;
 };
 
-class PowerSource
+class PowerSource : public QObject
 {
+    Q_OBJECT
+
 public:
-    virtual ~PowerSource() = default;
+    using QObject::QObject;
+
     // Answers on the calling thread without waiting long on the system.
     virtual PowerReading read() = 0;
+
+Q_SIGNALS:
+    // What read() answers may have changed.
+    void changed();
 };
 
 } // namespace Zadizo

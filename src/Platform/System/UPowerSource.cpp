@@ -115,7 +115,7 @@ bool anyLinePowerOnline(const QDBusConnection& bus, const QDeadlineTimer& deadli
 
 UPowerSource::UPowerSource(QDBusConnection bus, std::chrono::milliseconds callTimeout,
                            std::chrono::milliseconds retryDelay, QObject* parent)
-    : QObject(parent), m_bus(std::move(bus)), m_timeout(callTimeout), m_retryDelay(retryDelay)
+    : PowerSource(parent), m_bus(std::move(bus)), m_timeout(callTimeout), m_retryDelay(retryDelay)
 {
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);

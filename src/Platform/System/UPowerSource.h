@@ -18,7 +18,7 @@ namespace Zadizo {
 // UPower on the system bus. An asynchronous query starts at once; a read before its answer asks UPower
 // directly, bounded by the call timeout. After that reads answer from a copy that an asynchronous query
 // renews whenever UPower reports a change or comes and goes, and every retryDelay while a query fails.
-class UPowerSource final : public QObject, public PowerSource
+class UPowerSource final : public PowerSource
 {
     Q_OBJECT
 public:
@@ -32,10 +32,6 @@ public:
 
     // One query of UPower on the calling thread; the whole query gives up after timeout.
     static PowerReading query(const QDBusConnection& bus, std::chrono::milliseconds timeout);
-
-Q_SIGNALS:
-    // The copy changed after a refresh.
-    void changed();
 
 private Q_SLOTS:
     void onPropertiesChanged(const QString& interface, const QVariantMap& changed,

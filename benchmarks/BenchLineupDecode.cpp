@@ -1,3 +1,4 @@
+#include "Services/HostFrame.h"
 #include "Services/LineupSnapshot.h"
 
 #include <benchmark/benchmark.h>
@@ -62,7 +63,21 @@ void decodeSnapshot(benchmark::State& state)
     state.counters["frame_bytes"] = double(json.size());
 }
 
+// The same frame as the socket hands it over: text, its type found, and the snapshot read.
+void readHostFrame(benchmark::State& state)
+{
+    const QString text = QString::fromUtf8(bigSnapshot());
+    for (auto _ : state) {
+        auto frame = HostFrame::read(text);
+        if (!frame || !std::holds_alternative<LineupSnapshot>(frame->value))
+            state.SkipWithError("the frame did not decode");
+        benchmark::DoNotOptimize(frame);
+    }
+    state.counters["frame_bytes"] = double(text.size());
+}
+
 } // namespace
 
 BENCHMARK(decodeSnapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readHostFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "Core/Clock.h"
 #include "Database.h"
 #include "HostAccounts.h"
 #include "HttpService.h"
@@ -9,7 +10,6 @@
 #include "Sessions.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 #include <QSocketNotifier>
@@ -32,6 +32,11 @@ void out(const QString& text)
 void err(const QString& text)
 {
     QTextStream(stderr) << "zadizo-server: " << text << Qt::endl;
+}
+
+qint64 nowMs()
+{
+    return Clock::system().wallNow().toMSecsSinceEpoch();
 }
 
 // Takes "--database PATH" out of the arguments, wherever it stands.
@@ -129,7 +134,7 @@ int host(QStringList args)
         std::unique_ptr<Database> db = openDatabase(path);
         if (!db)
             return 1;
-        switch (HostAccounts(*db).add(args[1], args[2], password)) {
+        switch (HostAccounts(*db).add(args[1], args[2], password, nowMs())) {
         case HostAccounts::AddResult::Added:
             out(QStringLiteral("added %1").arg(args[1]));
             return 0;
@@ -162,9 +167,23 @@ int host(QStringList args)
         const std::optional<Host> h = db ? findHost(*db, args[1]) : std::nullopt;
         if (!h)
             return 1;
-        out(QStringLiteral("signed out %1 session(s) of %2")
-                .arg(Sessions(*db).revokeAll(h->id))
-                .arg(args[1]));
+        // Phones hold the controls on the host's behalf: they are signed out with the host. A running
+        // service cuts off the sockets of both within a second (at once on PostgreSQL).
+        Transaction tx(*db);
+        const int sessions = Sessions(*db).revokeAll(h->id, nowMs());
+        db->run(
+            QStringLiteral("DELETE FROM remotes WHERE event_id IN (SELECT id FROM events WHERE host_id = ? "
+                           "AND status IN ('live', 'interrupted'))"),
+            {h->id});
+        db->run(QStringLiteral("UPDATE events SET revision = revision + 1 WHERE host_id = ? AND status IN "
+                               "('live', 'interrupted')"),
+                {h->id});
+        if (!tx.commit()) {
+            err(QStringLiteral("could not sign out %1").arg(args[1]));
+            return 1;
+        }
+        db->announceLineup(h->id);
+        out(QStringLiteral("signed out %1 session(s) of %2").arg(sessions).arg(args[1]));
         return 0;
     }
     if (verb == QLatin1String("list") && args.size() == 1) {
@@ -199,8 +218,11 @@ int event(QStringList args)
         const std::optional<Host> h = db ? findHost(*db, args[1]) : std::nullopt;
         if (!h)
             return 1;
-        const QString id =
-            Lineup(*db, QUrl()).addDraft(h->id, args[2].trimmed(), QDateTime::currentMSecsSinceEpoch());
+        if (!HostAccounts::plainText(args[2])) {
+            err(QStringLiteral("an event name has no control characters"));
+            return 2;
+        }
+        const QString id = Lineup(*db, QUrl()).addDraft(h->id, args[2].trimmed(), nowMs());
         if (id.isEmpty())
             return 1;
         out(id);
@@ -219,6 +241,10 @@ int CommandLine::run(const QStringList& args)
         return 1;
     }
     const QString command = args.value(0);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        QTextStream(stdout) << ServerConfig::usage();
+        return 0;
+    }
     if (command == QLatin1String("serve"))
         return serve(args.mid(1));
     if (command == QLatin1String("host"))

@@ -117,6 +117,25 @@ const char* const kMigrations[] = {
     ALTER TABLE requests ADD COLUMN presenter_id TEXT;
     CREATE UNIQUE INDEX requests_by_token ON requests(token_hash);
     )",
+    // Events are judged by stored facts (which host sockets are open on which instance, since when the host
+    // has had no stage, no socket or no power, since when a phone holds the controls), so that every instance
+    // and a restarted one judge alike. The revision tells an instance that its copy of a lineup is stale.
+    R"(
+    CREATE TABLE host_connections (
+        id TEXT PRIMARY KEY,
+        host_id INTEGER NOT NULL REFERENCES hosts(id) ON DELETE CASCADE,
+        session_id INTEGER NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
+        instance TEXT NOT NULL,
+        opened_at INTEGER NOT NULL,
+        renewed_at INTEGER NOT NULL
+    );
+    CREATE INDEX host_connections_by_host ON host_connections(host_id);
+    ALTER TABLE hosts ADD COLUMN away_since INTEGER;
+    ALTER TABLE hosts ADD COLUMN stage_lost_at INTEGER;
+    ALTER TABLE hosts ADD COLUMN off_power_since INTEGER;
+    ALTER TABLE remotes ADD COLUMN approved_at INTEGER;
+    ALTER TABLE events ADD COLUMN revision INTEGER NOT NULL DEFAULT 0;
+    )",
 };
 
 constexpr int kVersion = int(sizeof(kMigrations) / sizeof(kMigrations[0]));
@@ -214,6 +233,7 @@ Database::Database(const QString& connection, Dialect dialect)
 
 Database::~Database()
 {
+    m_prepared.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
@@ -377,6 +397,15 @@ bool Database::followLineups(QObject* context, std::function<void(qint64 hostId)
                          if (ok)
                              changed(hostId);
                      });
+    m_following = true;
+    return subscribe();
+}
+
+bool Database::subscribe()
+{
+    QSqlDriver* driver = m_db.driver();
+    if (!m_following || driver->subscribedToNotifications().contains(kLineupChannel))
+        return true;
     if (!driver->subscribeToNotification(kLineupChannel)) {
         qWarning().noquote() << "cannot listen for lineup changes:" << driver->lastError().text();
         return false;
@@ -384,34 +413,144 @@ bool Database::followLineups(QObject* context, std::function<void(qint64 hostId)
     return true;
 }
 
+QString Database::forUpdate() const
+{
+    return m_dialect == Dialect::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
+void Database::checkConnection()
+{
+    // Only a server can go away; a failed statement on a live connection is the statement's fault.
+    if (m_dialect != Dialect::Postgres || m_down || m_inTransaction)
+        return;
+    QSqlQuery probe(m_db);
+    if (!probe.exec(QStringLiteral("SELECT 1"))) {
+        qWarning().noquote() << "lost the database connection:" << probe.lastError().text();
+        m_down = true;
+        // Closing also stops the driver from watching a dead socket for notices.
+        m_prepared.clear();
+        m_db.close();
+    }
+}
+
+bool Database::restore()
+{
+    if (!m_down)
+        return true;
+    m_prepared.clear();
+    m_db.close();
+    if (!m_db.open())
+        return false;
+    m_down = false;
+    subscribe();
+    qWarning().noquote() << "database connection restored";
+    if (m_restored)
+        m_restored();
+    return true;
+}
+
+QSqlQuery Database::exec(const QString& sql, std::initializer_list<QVariant> binds)
+{
+    if (m_down) {
+        m_lastOk = false;
+        return QSqlQuery(m_db);
+    }
+    const bool keep = m_dialect == Dialect::Postgres;
+    auto kept = keep ? m_prepared.find(sql) : m_prepared.end();
+    QSqlQuery q(m_db);
+    if (kept != m_prepared.end()) {
+        // A copy shares the prepared statement, which is the point here.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        q = *kept;
+        QT_WARNING_POP
+    } else {
+        q.setForwardOnly(true);
+        m_lastOk = q.prepare(sql);
+        if (!m_lastOk)
+            return q;
+        if (keep)
+            m_prepared.insert(sql, q);
+    }
+    int i = 0;
+    for (const QVariant& b : binds)
+        q.bindValue(i++, b);
+    m_lastOk = q.exec();
+    return q;
+}
+
 QSqlQuery Database::run(const QString& sql, std::initializer_list<QVariant> binds)
 {
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    m_lastOk = q.prepare(sql);
-    if (m_lastOk) {
-        for (const QVariant& b : binds)
-            q.addBindValue(b);
-        m_lastOk = q.exec();
-    }
-    if (!m_lastOk)
+    QSqlQuery q = exec(sql, binds);
+    if (!m_lastOk && !m_down) {
         qWarning().noquote() << "sql failed:" << q.lastError().text() << "in" << sql.simplified();
+        if (m_inTransaction)
+            m_transactionFailed = true;
+        else
+            checkConnection();
+    }
     return q;
+}
+
+bool Database::attempt(const QString& sql, std::initializer_list<QVariant> binds)
+{
+    if (!m_inTransaction) {
+        exec(sql, binds);
+        return m_lastOk;
+    }
+    // PostgreSQL aborts the whole transaction on a failed statement unless a savepoint contains it.
+    QSqlQuery mark(m_db);
+    if (!mark.exec(QStringLiteral("SAVEPOINT attempt"))) {
+        m_transactionFailed = true;
+        return false;
+    }
+    exec(sql, binds);
+    const bool ok = m_lastOk;
+    QSqlQuery end(m_db);
+    if (!end.exec(ok ? QStringLiteral("RELEASE SAVEPOINT attempt")
+                     : QStringLiteral("ROLLBACK TO SAVEPOINT attempt")))
+        m_transactionFailed = true;
+    m_lastOk = ok;
+    return ok;
 }
 
 bool Database::begin()
 {
-    return m_db.transaction();
+    if (m_down || !m_db.transaction()) {
+        if (!m_down)
+            checkConnection();
+        return false;
+    }
+    m_inTransaction = true;
+    m_transactionFailed = false;
+    return true;
 }
 
 bool Database::commit()
 {
-    return m_db.commit();
+    if (!m_inTransaction)
+        return false;
+    if (m_transactionFailed) {
+        rollback();
+        return false;
+    }
+    m_inTransaction = false;
+    if (m_db.commit())
+        return true;
+    qWarning().noquote() << "commit failed:" << m_db.lastError().text();
+    m_db.rollback();
+    checkConnection();
+    return false;
 }
 
 void Database::rollback()
 {
+    const bool failed = m_transactionFailed;
+    m_inTransaction = false;
+    m_transactionFailed = false;
     m_db.rollback();
+    if (failed)
+        checkConnection();
 }
 
 } // namespace Zadizo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -28,13 +29,27 @@ public:
     static std::unique_ptr<Database> open(const QString& where, QString* error);
     static int schemaVersion();
 
-    // Runs one statement with positional binds; a failing statement is a programming error, logged.
+    // Runs one statement with positional binds; a failure is logged, and inside a transaction it also makes
+    // the commit fail, whatever runs after it. On PostgreSQL each statement is prepared once per connection,
+    // so a statement's rows are to be read before the same statement runs again.
     QSqlQuery run(const QString& sql, std::initializer_list<QVariant> binds = {});
     bool ok() const { return m_lastOk; }
+    // A statement that may fail for a reason the caller handles (a unique value already taken): inside a
+    // transaction it runs under a savepoint, so its failure leaves the transaction usable.
+    bool attempt(const QString& sql, std::initializer_list<QVariant> binds = {});
 
     bool begin();
+    // Commits only when every statement since begin() succeeded; otherwise rolls back and answers false.
     bool commit();
     void rollback();
+
+    // False while the connection to a PostgreSQL server is lost; restore() tries to open it again.
+    bool available() const { return !m_down; }
+    bool restore();
+    // Called after restore() succeeded: notices sent meanwhile were missed.
+    void onRestored(std::function<void()> restored) { m_restored = std::move(restored); }
+    // " FOR UPDATE" where the dialect locks selected rows, else nothing.
+    QString forUpdate() const;
 
     QSqlDatabase& handle() { return m_db; }
     Dialect dialect() const { return m_dialect; }
@@ -50,11 +65,21 @@ private:
     static std::unique_ptr<Database> openPostgres(const QString& url, QString* error);
     int storedVersion();
     bool migrate(QString* error);
+    QSqlQuery exec(const QString& sql, std::initializer_list<QVariant> binds);
+    void checkConnection();
+    bool subscribe();
 
     QString m_connection;
     Dialect m_dialect;
     QSqlDatabase m_db;
     bool m_lastOk = true;
+    bool m_inTransaction = false;
+    bool m_transactionFailed = false;
+    bool m_down = false;
+    bool m_following = false;
+    // A prepared statement costs PostgreSQL two more round trips each time; these are kept.
+    QHash<QString, QSqlQuery> m_prepared;
+    std::function<void()> m_restored;
 };
 
 // Commits on commit(), rolls back otherwise when it goes out of scope.

@@ -77,7 +77,7 @@ DeviceGrants::Poll DeviceGrants::poll(const QString& deviceCode, const QString& 
         Transaction tx(m_db);
         m_db.run(QStringLiteral("UPDATE device_grants SET state = 'used', last_poll_at = ? WHERE id = ?"),
                  {nowMs, id});
-        const QString token = m_sessions.issue(hostId);
+        const QString token = m_sessions.issue(hostId, nowMs);
         if (token.isEmpty() || !tx.commit())
             return {{}, QStringLiteral("server_error")};
         return {token, {}};

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <map>
+
 namespace Zadizo {
 
 namespace {
@@ -16,11 +18,17 @@ bool socketPath(const QStringList& path, const char* kind)
 }
 } // namespace
 
-GuestHub::GuestHub(GuestLineup& guests, HostHub& hosts, QJsonArray iceServers, QObject* parent)
-    : QObject(parent), m_guests(guests), m_hosts(hosts), m_iceFrame(SocketFrames::ice(iceServers))
+GuestHub::GuestHub(GuestLineup& guests, Lineup& lineup, HostHub& hosts, QJsonArray iceServers,
+                   QObject* parent)
+    : QObject(parent), m_guests(guests), m_lineup(lineup), m_hosts(hosts),
+      m_iceFrame(SocketFrames::ice(iceServers))
 {
     m_guests.forgetConnections();
     connect(&m_hosts, &HostHub::lineupChanged, this, &GuestHub::changed);
+    connect(&m_hosts, &HostHub::everythingChanged, this, [this] {
+        for (const Guest& g : std::as_const(m_sockets))
+            changed(g.hostId);
+    });
 }
 
 GuestHub::~GuestHub()
@@ -74,11 +82,12 @@ void GuestHub::attach(std::unique_ptr<QWebSocket> owned, const QStringList& path
     if (guest.kind == Kind::Presenter) {
         socket->sendTextMessage(m_iceFrame);
         registerSink(guest.id, socket);
-        lineupChanged = m_guests.markJoined(guest.id);
+        lineupChanged = m_lineup.markJoined(guest.hostId, guest.id);
     } else {
-        lineupChanged = m_guests.setConnected(guest.id, true);
+        lineupChanged = m_lineup.setPhoneConnected(guest.hostId, guest.id, true);
     }
-    update(socket, stored);
+    GuestLineup::Views views = m_guests.views(guest.hostId);
+    update(socket, stored, views);
     if (lineupChanged)
         m_hosts.publish(guest.hostId);
 }
@@ -108,10 +117,10 @@ void GuestHub::drop(QWebSocket* socket)
             registerSink(gone.id, other);
         } else {
             m_hosts.removePresenter(gone.id);
-            if (m_guests.loseScreen(gone.id))
+            if (m_lineup.loseScreen(gone.hostId, gone.id))
                 m_hosts.publish(gone.hostId);
         }
-    } else if (!other && m_guests.setConnected(gone.id, false)) {
+    } else if (!other && m_lineup.setPhoneConnected(gone.hostId, gone.id, false)) {
         m_hosts.publish(gone.hostId);
     }
 }
@@ -129,18 +138,24 @@ void GuestHub::flush()
 {
     m_flushQueued = false;
     const QSet<qint64> dirty = std::exchange(m_dirty, {});
+    // Each host's lineup is read once per turn for all of its guests.
+    std::map<qint64, GuestLineup::Views> views;
     const QList<QWebSocket*> sockets = m_sockets.keys();
     for (QWebSocket* s : sockets) {
         const auto it = m_sockets.find(s);
-        if (it != m_sockets.end() && dirty.contains(it->hostId))
-            update(s, *it);
+        if (it == m_sockets.end() || !dirty.contains(it->hostId))
+            continue;
+        auto v = views.find(it->hostId);
+        if (v == views.end())
+            v = views.emplace(it->hostId, m_guests.views(it->hostId)).first;
+        update(s, *it, v->second);
     }
 }
 
-void GuestHub::update(QWebSocket* socket, Guest& guest)
+void GuestHub::update(QWebSocket* socket, Guest& guest, GuestLineup::Views& views)
 {
     const std::optional<QJsonObject> state =
-        guest.kind == Kind::Presenter ? m_guests.presenterState(guest.id) : m_guests.remoteState(guest.id);
+        guest.kind == Kind::Presenter ? views.presenter(guest.id) : views.remote(guest.id);
     if (!state) {
         // Left the lineup: the page hears it once and loses its socket, and with it any say. A phone's
         // pairing also ends with the evening, which its page tells apart from being removed.
@@ -171,16 +186,17 @@ void GuestHub::onText(QWebSocket* socket, const QString& text)
         // Passed on as written, but only for the presenter this socket belongs to, while in a running event.
         if (frame.value(QLatin1String("presenterId")).toString() != guest.id)
             return;
-        const std::optional<QJsonObject> state = m_guests.presenterState(guest.id);
-        if (state && state->value(QLatin1String("running")).toBool())
+        if (m_lineup.presenterInCurrentEvent(guest.hostId, guest.id))
             m_hosts.relayToHost(guest.hostId, text);
         return;
     }
     bool lineupChanged = false;
     if (type == QLatin1String("ready"))
-        lineupChanged = m_guests.markReady(guest.id, frame.value(QLatin1String("ready")).toBool());
+        lineupChanged =
+            m_lineup.markReady(guest.hostId, guest.id, frame.value(QLatin1String("ready")).toBool());
     else if (type == QLatin1String("screen"))
-        lineupChanged = m_guests.reportScreen(guest.id, frame.value(QLatin1String("state")).toString());
+        lineupChanged =
+            m_lineup.reportScreen(guest.hostId, guest.id, frame.value(QLatin1String("state")).toString());
     if (lineupChanged)
         m_hosts.publish(guest.hostId);
 }

@@ -21,7 +21,8 @@ class GuestHub : public QObject
 {
     Q_OBJECT
 public:
-    GuestHub(GuestLineup& guests, HostHub& hosts, QJsonArray iceServers, QObject* parent = nullptr);
+    GuestHub(GuestLineup& guests, Lineup& lineup, HostHub& hosts, QJsonArray iceServers,
+             QObject* parent = nullptr);
     ~GuestHub() override;
 
     // Whether an upgrade on this path names someone who may hold a socket.
@@ -43,11 +44,12 @@ private:
     void changed(qint64 hostId);
     void flush();
     // Sends the guest's current view; closes the socket when they have left the lineup.
-    void update(QWebSocket* socket, Guest& guest);
+    void update(QWebSocket* socket, Guest& guest, GuestLineup::Views& views);
     void drop(QWebSocket* socket);
     void registerSink(const QString& presenterId, QWebSocket* socket);
 
     GuestLineup& m_guests;
+    Lineup& m_lineup;
     HostHub& m_hosts;
     QString m_iceFrame;
     QHash<QWebSocket*, Guest> m_sockets;

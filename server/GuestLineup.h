@@ -4,9 +4,11 @@
 #include "JsonReply.h"
 #include "Lineup.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace Zadizo {
@@ -30,24 +32,9 @@ public:
     JsonReply joinInfo(const QString& joinCode);
     // Where a request stands, with the presenter's link once admitted; 410 once the event has ended.
     JsonReply requestState(const QString& requestToken);
-    // A dismissed request goes back to the host, marked as asked again.
-    JsonReply askAgain(const QString& requestToken, qint64 now, qint64* hostId);
 
     std::optional<Seat> presenterByLink(const QString& linkToken);
-    // The presenter's place as their page shows it; empty when the presenter left the lineup.
-    std::optional<QJsonObject> presenterState(const QString& presenterId);
-    // Each answers whether the lineup changed.
-    bool markJoined(const QString& presenterId);
-    bool markReady(const QString& presenterId, bool ready);
-    // "connected", "lost" or "ended" from the presenter's side of the call; only the live act changes.
-    bool reportScreen(const QString& presenterId, const QString& state);
-    // The presenter's page went away while their screen was up: the stage has lost it.
-    bool loseScreen(const QString& presenterId);
-
     std::optional<Seat> remoteByToken(const QString& remoteToken);
-    // What the phone shows; empty when the phone was removed.
-    std::optional<QJsonObject> remoteState(const QString& remoteId);
-    bool setConnected(const QString& remoteId, bool connected);
     // At start no phone has a socket yet, whatever the last run left behind.
     void forgetConnections();
     // The first presenter waiting in line, or empty.
@@ -56,7 +43,34 @@ public:
     QString livePresenter(qint64 hostId);
     bool eventEnded(const QString& eventId);
 
+    // What the guests of one host see now, read from the running lineup once per change. Every view says
+    // whether the event is interrupted (the host has no stage): the pages then ask their guests to hang
+    // tight.
+    class Views
+    {
+    public:
+        // The presenter's place as their page shows it; empty when the presenter left the lineup.
+        std::optional<QJsonObject> presenter(const QString& presenterId);
+        // What the phone shows; empty when the phone was removed.
+        std::optional<QJsonObject> remote(const QString& remoteId);
+
+    private:
+        friend class GuestLineup;
+        Views(GuestLineup& guests, std::shared_ptr<LineupState> state)
+            : m_guests(&guests), m_state(std::move(state))
+        {
+        }
+        GuestLineup* m_guests;
+        std::shared_ptr<LineupState> m_state;
+        // How many wait ahead of each queued presenter, counted on first use.
+        QHash<QString, int> m_ahead;
+    };
+    Views views(qint64 hostId) { return Views(*this, m_lineup.shared(hostId)); }
+
 private:
+    // A presenter of an event that is not running (their page stays open after the evening).
+    std::optional<QJsonObject> storedPresenter(const QString& presenterId);
+
     Database& m_db;
     Lineup& m_lineup;
 };

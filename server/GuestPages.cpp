@@ -83,4 +83,10 @@ QByteArray GuestPages::policy(const QByteArray& nonce)
            "form-action 'none'; base-uri 'none'";
 }
 
+QList<QPair<QByteArray, QByteArray>> GuestPages::headers(const QByteArray& nonce)
+{
+    return {qMakePair(QByteArray("Content-Security-Policy"), policy(nonce)),
+            qMakePair(QByteArray("Referrer-Policy"), QByteArray("no-referrer"))};
+}
+
 } // namespace Zadizo

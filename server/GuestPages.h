@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -29,6 +31,8 @@ public:
 
     // The content policy every page of the service is sent with: only the script holding `nonce` runs.
     static QByteArray policy(const QByteArray& nonce);
+    // Every page's headers: that policy, and no referrer, since a page's address may hold its secret.
+    static QList<QPair<QByteArray, QByteArray>> headers(const QByteArray& nonce);
 };
 
 } // namespace Zadizo

@@ -4,7 +4,6 @@
 #include "Secrets.h"
 #include "Sessions.h"
 
-#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -14,11 +13,6 @@ namespace Zadizo {
 
 namespace {
 using Method = QHttpServerRequest::Method;
-
-qint64 nowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
 } // namespace
 
 std::optional<JsonReply> GuestRoutes::route(const QHttpServerRequest& request, const QStringList& path,
@@ -37,9 +31,7 @@ std::optional<JsonReply> GuestRoutes::route(const QHttpServerRequest& request, c
         if (!html->isEmpty()) {
             const QByteArray nonce = Secrets::token().toLatin1();
             html->replace("@NONCE@", nonce);
-            *headers << qMakePair(QByteArray("Content-Security-Policy"), GuestPages::policy(nonce));
-            // The address holds the page's secret.
-            *headers << qMakePair(QByteArray("Referrer-Policy"), QByteArray("no-referrer"));
+            *headers << GuestPages::headers(nonce);
             return JsonReply::ok({}, false);
         }
     }
@@ -51,7 +43,7 @@ std::optional<JsonReply> GuestRoutes::route(const QHttpServerRequest& request, c
         return m_guests.requestState(path[2]);
     if (method == Method::Post && path.size() == 4 && at(1, "requests") && at(3, "ask-again")) {
         qint64 hostId = 0;
-        const JsonReply r = m_guests.askAgain(path[2], nowMs(), &hostId);
+        const JsonReply r = m_lineup.askAgain(path[2], now(), &hostId);
         if (r.changed && r.status == 200)
             m_hosts.publish(hostId);
         return r;
@@ -59,14 +51,16 @@ std::optional<JsonReply> GuestRoutes::route(const QHttpServerRequest& request, c
     // What a page whose socket will not open asks, to tell a refused secret from a service out of reach.
     if (method == Method::Get && path.size() == 3 && at(1, "presenter")) {
         const std::optional<GuestLineup::Seat> seat = m_guests.presenterByLink(path[2]);
-        const std::optional<QJsonObject> state = seat ? m_guests.presenterState(seat->id) : std::nullopt;
+        const std::optional<QJsonObject> state =
+            seat ? m_guests.views(seat->hostId).presenter(seat->id) : std::nullopt;
         return state ? JsonReply::ok(*state, false)
                      : JsonReply::error(404, QStringLiteral("unknown_presenter"));
     }
     if (method == Method::Get && path.size() == 3 && at(1, "remote") && at(2, "state")) {
         const std::optional<GuestLineup::Seat> seat =
             m_guests.remoteByToken(Sessions::bearer(request.value("authorization")));
-        const std::optional<QJsonObject> state = seat ? m_guests.remoteState(seat->id) : std::nullopt;
+        const std::optional<QJsonObject> state =
+            seat ? m_guests.views(seat->hostId).remote(seat->id) : std::nullopt;
         return state ? JsonReply::ok(*state, false) : JsonReply::error(401, QStringLiteral("unauthorized"));
     }
     if (method == Method::Post && path.size() == 3 && at(1, "remote") &&
@@ -81,7 +75,6 @@ JsonReply GuestRoutes::phoneControl(const QHttpServerRequest& request, const QSt
     const qint64 hostId = m_lineup.hostOfApprovedRemote(Sessions::bearer(request.value("authorization")));
     if (hostId == 0)
         return JsonReply::error(401, QStringLiteral("unauthorized"));
-    const qint64 now = nowMs();
     const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
     JsonReply r;
     if (action == QLatin1String("next") || action == QLatin1String("end")) {
@@ -93,7 +86,7 @@ JsonReply GuestRoutes::phoneControl(const QHttpServerRequest& request, const QSt
         const QString presenterId = named.toString();
         const bool live = m_guests.livePresenter(hostId) == presenterId;
         if (action == QLatin1String("next"))
-            r = live ? JsonReply::ok({}, false) : m_lineup.bringUp(hostId, presenterId, now);
+            r = live ? JsonReply::ok({}, false) : m_lineup.bringUp(hostId, presenterId, now());
         else
             r = live ? m_lineup.endPitch(hostId) : JsonReply::ok({}, false);
     } else if (action == QLatin1String("show-join")) {
@@ -104,7 +97,7 @@ JsonReply GuestRoutes::phoneControl(const QHttpServerRequest& request, const QSt
         const double m = minutes.toDouble(-1);
         if (!minutes.isDouble() || m != std::floor(m) || std::abs(m) > 1e9)
             return JsonReply::error(400, QStringLiteral("invalid_field"), QStringLiteral("minutes"));
-        r = m_lineup.extendEvent(hostId, qint64(m), now);
+        r = m_lineup.extendEvent(hostId, qint64(m), now());
     }
     if (r.changed && r.status == 200)
         m_hosts.publish(hostId);

@@ -18,8 +18,8 @@ namespace Zadizo {
 class GuestRoutes
 {
 public:
-    GuestRoutes(Lineup& lineup, GuestLineup& guests, HostHub& hosts)
-        : m_lineup(lineup), m_guests(guests), m_hosts(hosts)
+    GuestRoutes(Lineup& lineup, GuestLineup& guests, HostHub& hosts, Clock& clock)
+        : m_lineup(lineup), m_guests(guests), m_hosts(hosts), m_clock(clock)
     {
     }
 
@@ -32,9 +32,12 @@ public:
 private:
     JsonReply phoneControl(const QHttpServerRequest& request, const QString& action);
 
+    qint64 now() const { return m_clock.wallNow().toMSecsSinceEpoch(); }
+
     Lineup& m_lineup;
     GuestLineup& m_guests;
     HostHub& m_hosts;
+    Clock& m_clock;
 };
 
 } // namespace Zadizo

@@ -2,8 +2,9 @@
 
 #include "Secrets.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace Zadizo {
 
@@ -15,12 +16,19 @@ static Host readHost(QSqlQuery& q)
 bool HostAccounts::plausibleEmail(const QString& email)
 {
     static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    return email.size() <= 254 && shape.match(email).hasMatch();
+    return email.size() <= 254 && plainText(email) && shape.match(email).hasMatch();
 }
 
-HostAccounts::AddResult HostAccounts::add(const QString& email, const QString& name, const QString& password)
+bool HostAccounts::plainText(const QString& text)
 {
-    if (!plausibleEmail(email) || name.trimmed().isEmpty() || password.size() < 8)
+    return std::none_of(text.cbegin(), text.cend(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+HostAccounts::AddResult HostAccounts::add(const QString& email, const QString& name, const QString& password,
+                                          qint64 now)
+{
+    if (!plausibleEmail(email) || name.trimmed().isEmpty() || !plainText(name) || password.size() < 8)
         return AddResult::Invalid;
     if (byEmail(email))
         return AddResult::Exists;
@@ -29,7 +37,7 @@ HostAccounts::AddResult HostAccounts::add(const QString& email, const QString& n
         return AddResult::Failed;
     m_db.run(QStringLiteral(
                  "INSERT INTO hosts (email, name, password_hash, access, created_at) VALUES (?, ?, ?, 1, ?)"),
-             {email, name.trimmed(), hash, QDateTime::currentMSecsSinceEpoch()});
+             {email, name.trimmed(), hash, now});
     return m_db.ok() ? AddResult::Added : AddResult::Failed;
 }
 

@@ -24,7 +24,7 @@ public:
     explicit HostAccounts(Database& db) : m_db(db) {}
 
     enum class AddResult { Added, Exists, Invalid, Failed };
-    AddResult add(const QString& email, const QString& name, const QString& password);
+    AddResult add(const QString& email, const QString& name, const QString& password, qint64 now);
     bool setAccess(const QString& email, bool access);
     std::optional<Host> byId(qint64 id);
     std::optional<Host> byEmail(const QString& email);
@@ -32,6 +32,8 @@ public:
     std::optional<Host> checkLogin(const QString& email, const QString& password);
 
     static bool plausibleEmail(const QString& email);
+    // Text that may stand as a name, label or address: no control characters.
+    static bool plainText(const QString& text);
 
 private:
     Database& m_db;

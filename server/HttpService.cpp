@@ -4,7 +4,6 @@
 #include "GuestPages.h"
 #include "Secrets.h"
 
-#include <QDateTime>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonArray>
@@ -24,10 +23,11 @@ const QString kClientId = QStringLiteral("zadizo-menubar");
 const QString kDeviceGrantType = QStringLiteral("urn:ietf:params:oauth:grant-type:device_code");
 const QByteArray kCsrfCookie = "zadizo_csrf";
 
-qint64 nowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
+constexpr qint64 kTickMs = 1000;
+// Guests post rarely: a few asks to present, a phone's presses. Many guests may share one address (a venue's
+// network), so the limits are far above what one person does and far below a flood.
+constexpr int kAsksPerMinute = 20;
+constexpr int kGuestPostsPerMinute = 60;
 
 JsonReply badField(const QString& field)
 {
@@ -74,6 +74,47 @@ QByteArray cookie(const QHttpServerRequest& request, const QByteArray& name)
     return {};
 }
 
+bool hasToken(const QByteArray& header, const QByteArray& token)
+{
+    const QList<QByteArray> tokens = header.split(',');
+    return std::any_of(tokens.cbegin(), tokens.cend(), [&](const QByteArray& t) {
+        return t.trimmed().compare(token, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// Both say where the body ends; a proxy in front may believe the other one (request smuggling).
+bool twoBodyLengths(const QHttpServerRequest& request)
+{
+    bool length = false;
+    bool encoding = false;
+    for (const auto& [name, value] : request.headers()) {
+        length = length || name.compare("content-length", Qt::CaseInsensitive) == 0;
+        encoding = encoding || name.compare("transfer-encoding", Qt::CaseInsensitive) == 0;
+    }
+    return length && encoding;
+}
+
+// A WebSocket key is 16 random bytes in base64.
+bool validSocketKey(const QByteArray& key)
+{
+    const auto decoded =
+        QByteArray::fromBase64Encoding(key.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded && decoded.decoded.size() == 16;
+}
+
+// Who sent the request: the peer, or behind a proxy on this machine the address the proxy saw last.
+QString clientAddress(const QHttpServerRequest& request)
+{
+    const QHostAddress peer = request.remoteAddress();
+    const QByteArray forwarded = request.value("x-forwarded-for");
+    if (peer.isLoopback() && !forwarded.isEmpty()) {
+        const QHostAddress last(QString::fromLatin1(forwarded.split(',').last().trimmed()));
+        if (!last.isNull())
+            return last.toString();
+    }
+    return peer.toString();
+}
+
 QString origin(const QUrl& url)
 {
     return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
@@ -81,24 +122,41 @@ QString origin(const QUrl& url)
 }
 } // namespace
 
-HttpService::HttpService(ServerConfig config, std::unique_ptr<Database> db, QObject* parent)
-    : QAbstractHttpServer(parent), m_config(std::move(config)), m_db(std::move(db)),
-      m_byAddress(20, 10 * 60 * 1000), m_byEmail(5, 10 * 60 * 1000)
+HttpService::HttpService(ServerConfig config, std::unique_ptr<Database> db, Clock& clock, QObject* parent)
+    : QAbstractHttpServer(parent), m_config(std::move(config)), m_db(std::move(db)), m_clock(clock),
+      m_byAddress(20, 10 * 60 * 1000), m_byEmail(5, 10 * 60 * 1000), m_asks(kAsksPerMinute, 60 * 1000),
+      m_guestPosts(kGuestPostsPerMinute, 60 * 1000)
 {
     m_accounts = std::make_unique<HostAccounts>(*m_db);
     m_sessions = std::make_unique<Sessions>(*m_db);
     m_grants = std::make_unique<DeviceGrants>(*m_db, *m_sessions, m_config.deviceIntervalSeconds,
                                               m_config.deviceExpirySeconds);
+    m_presence = std::make_unique<HostPresence>(*m_db, Secrets::id());
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &HttpService::acceptSockets);
-    // Events end by themselves at their end time.
-    m_endTimer.setInterval(1000);
-    connect(&m_endTimer, &QTimer::timeout, this, [this] {
-        for (qint64 host : m_lineup->endDueEvents(nowMs()))
-            m_hub->publish(host);
-    });
 }
 
-HttpService::~HttpService() = default;
+HttpService::~HttpService()
+{
+    if (m_tick != 0)
+        m_clock.stopTimer(m_tick);
+    // The sockets go first, so that what they leave behind is recorded while the rest still stands.
+    m_guestRoutes.reset();
+    m_guestHub.reset();
+    m_hub.reset();
+}
+
+void HttpService::tick()
+{
+    m_tick = m_clock.startTimer(std::chrono::milliseconds(kTickMs), [this] { tick(); });
+    if (!m_db->available() && !m_db->restore())
+        return;
+    const qint64 at = now();
+    m_hub->tick(at);
+    for (qint64 host : m_lineup->review(at))
+        m_hub->publish(host);
+    m_asks.prune(at);
+    m_guestPosts.prune(at);
+}
 
 quint16 HttpService::start(QString* error)
 {
@@ -114,32 +172,41 @@ quint16 HttpService::start(QString* error)
     }
     if (m_config.appDownloadUrl.isEmpty())
         m_config.appDownloadUrl = m_config.publicUrl;
-    m_lineup = std::make_unique<Lineup>(*m_db, m_config.publicUrl);
-    m_hub = std::make_unique<HostHub>(*m_db, *m_lineup, *m_sessions, m_config.iceServers);
+    m_lineup = std::make_unique<Lineup>(*m_db, m_config.publicUrl, m_presence.get());
+    m_hub =
+        std::make_unique<HostHub>(*m_db, *m_lineup, *m_sessions, *m_presence, m_clock, m_config.iceServers);
     m_guests = std::make_unique<GuestLineup>(*m_db, *m_lineup);
-    m_guestHub = std::make_unique<GuestHub>(*m_guests, *m_hub, m_config.iceServers);
-    m_guestRoutes = std::make_unique<GuestRoutes>(*m_lineup, *m_guests, *m_hub);
-    m_endTimer.start();
+    m_guestHub = std::make_unique<GuestHub>(*m_guests, *m_lineup, *m_hub, m_config.iceServers);
+    m_guestRoutes = std::make_unique<GuestRoutes>(*m_lineup, *m_guests, *m_hub, m_clock);
+    tick();
     return port;
 }
 
 void HttpService::send(const QHttpServerRequest& request, QTcpSocket* socket, int status,
-                       const QByteArray& type, const QByteArray& body, const Headers& headers)
+                       const QByteArray& type, const QByteArray& body, const Headers& headers, Close close)
 {
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(status));
-    responder.writeHeader("Content-Type", type);
-    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
-    // Nothing is cached unless the reply says otherwise (the pages' fonts).
-    const bool ownCaching = std::any_of(headers.begin(), headers.end(), [](const auto& h) {
-        return h.first.compare("Cache-Control", Qt::CaseInsensitive) == 0;
-    });
-    if (!ownCaching)
-        responder.writeHeader("Cache-Control", "no-store");
-    responder.writeHeader("X-Content-Type-Options", "nosniff");
-    for (const auto& h : headers)
-        responder.writeHeader(h.first, h.second);
-    responder.writeBody(body);
+    const bool closing = close == Close::Always || hasToken(request.value("connection"), "close");
+    {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.writeStatusLine(QHttpServerResponder::StatusCode(status));
+        responder.writeHeader("Content-Type", type);
+        responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+        // Nothing is cached unless the reply says otherwise (the pages' fonts).
+        const bool ownCaching = std::any_of(headers.begin(), headers.end(), [](const auto& h) {
+            return h.first.compare("Cache-Control", Qt::CaseInsensitive) == 0;
+        });
+        if (!ownCaching)
+            responder.writeHeader("Cache-Control", "no-store");
+        responder.writeHeader("X-Content-Type-Options", "nosniff");
+        if (closing)
+            responder.writeHeader("Connection", "close");
+        for (const auto& h : headers)
+            responder.writeHeader(h.first, h.second);
+        responder.writeBody(body);
+    }
+    // Once what was written has gone out.
+    if (closing)
+        socket->disconnectFromHost();
 }
 
 void HttpService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
@@ -149,8 +216,10 @@ void HttpService::missingHandler(const QHttpServerRequest& request, QTcpSocket* 
 
 bool HttpService::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
-    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
-        return handleUpgrade(request, socket);
+    if (twoBodyLengths(request)) {
+        send(request, socket, 400, "application/json", R"({"error":"bad_request"})", {}, Close::Always);
+        return true;
+    }
     const QStringList path = pathSegments(request.url());
     if (request.method() == Method::Get && path.size() == 2 && path[0] == QLatin1String("fonts")) {
         if (const std::optional<GuestPages::Font> font = GuestPages::font(path[1])) {
@@ -159,9 +228,22 @@ bool HttpService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
             return true;
         }
     }
+    if (!m_db->available()) {
+        send(request, socket, 503, "application/json", R"({"error":"unavailable"})",
+             {qMakePair(QByteArray("Retry-After"), QByteArray("1"))});
+        return true;
+    }
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        return handleUpgrade(request, socket);
     Headers headers;
     QByteArray html;
-    const JsonReply reply = route(request, &headers, &html);
+    JsonReply reply = route(request, &headers, &html);
+    // A call that failed because the database went away says so, rather than what the failure looked like
+    // (an unknown token, say, which would sign the app out).
+    if (reply.status != 200 && !m_db->available()) {
+        reply = JsonReply::error(503, QStringLiteral("unavailable"));
+        headers << qMakePair(QByteArray("Retry-After"), QByteArray("1"));
+    }
     if (!html.isEmpty()) {
         send(request, socket, 200, "text/html; charset=utf-8", html, headers);
         return true;
@@ -175,6 +257,10 @@ bool HttpService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
 
 bool HttpService::handleUpgrade(const QHttpServerRequest& request, QTcpSocket* socket)
 {
+    if (!validSocketKey(request.value("sec-websocket-key"))) {
+        send(request, socket, 400, "application/json", R"({"error":"bad_handshake"})", {}, Close::Always);
+        return true;
+    }
     const QStringList path = pathSegments(request.url());
     if (m_guestHub->accepts(path))
         return true;
@@ -183,7 +269,13 @@ bool HttpService::handleUpgrade(const QHttpServerRequest& request, QTcpSocket* s
         return true;
     }
     JsonReply refusal;
-    if (!caller(request, &refusal) || !refusal.body.isEmpty()) {
+    const bool allowed = caller(request, &refusal) && refusal.body.isEmpty();
+    if (!m_db->available()) {
+        send(request, socket, 503, "application/json", R"({"error":"unavailable"})",
+             {qMakePair(QByteArray("Retry-After"), QByteArray("1"))});
+        return true;
+    }
+    if (!allowed) {
         send(request, socket, refusal.status, "application/json",
              QJsonDocument(refusal.body).toJson(QJsonDocument::Compact),
              {qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer"))});
@@ -203,12 +295,13 @@ void HttpService::acceptSockets()
             continue;
         }
         const QString token = Sessions::bearer(socket->request().rawHeader("Authorization"));
-        const std::optional<qint64> host = m_sessions->hostFor(token);
-        if (!host) {
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+        const std::optional<Sessions::Session> session = m_sessions->find(token);
+        if (!session) {
+            socket->close(m_db->available() ? QWebSocketProtocol::CloseCodePolicyViolated
+                                            : QWebSocketProtocol::CloseCodeBadOperation);
             continue;
         }
-        m_hub->attach(std::move(socket), *host, token);
+        m_hub->attach(std::move(socket), *session);
     }
 }
 
@@ -260,6 +353,13 @@ JsonReply HttpService::route(const QHttpServerRequest& request, Headers* headers
         return true;
     };
 
+    if (method == Method::Post && path.value(0) == QLatin1String("v3") &&
+        (path.value(1) == QLatin1String("join") || path.value(1) == QLatin1String("requests") ||
+         path.value(1) == QLatin1String("remote"))) {
+        const bool asking = path.value(1) != QLatin1String("remote");
+        if (std::optional<JsonReply> refusal = limitGuest(request, asking ? m_asks : m_guestPosts, headers))
+            return *refusal;
+    }
     if (std::optional<JsonReply> guest = m_guestRoutes->route(request, path, headers, html))
         return *guest;
     if (is(Method::Get, {"v3", "native", "version"}))
@@ -279,7 +379,7 @@ JsonReply HttpService::route(const QHttpServerRequest& request, Headers* headers
         *headers << qMakePair(QByteArray("Set-Cookie"), cookieValue);
         const QString nonce = Secrets::token();
         *html = ApprovalPage::html(csrf, nonce);
-        *headers << qMakePair(QByteArray("Content-Security-Policy"), GuestPages::policy(nonce.toLatin1()));
+        *headers << GuestPages::headers(nonce.toLatin1());
         return JsonReply::ok();
     }
     if (is(Method::Post, {"device", "decide"}))
@@ -303,7 +403,7 @@ JsonReply HttpService::route(const QHttpServerRequest& request, Headers* headers
         if (!name)
             return badField(QStringLiteral("name"));
         qint64 hostId = 0;
-        JsonReply r = m_lineup->askToPresent(path[2], *name, nowMs(), &hostId);
+        JsonReply r = m_lineup->askToPresent(path[2], *name, now(), &hostId);
         if (r.changed)
             m_hub->publish(hostId);
         return r;
@@ -320,7 +420,7 @@ JsonReply HttpService::route(const QHttpServerRequest& request, Headers* headers
         if (!label)
             return badField(QStringLiteral("label"));
         qint64 hostId = 0;
-        JsonReply r = m_lineup->claimRemote(*invite, *label, nowMs(), &hostId);
+        JsonReply r = m_lineup->claimRemote(*invite, *label, now(), &hostId);
         if (r.changed)
             m_hub->publish(hostId);
         return r;
@@ -338,11 +438,25 @@ JsonReply HttpService::route(const QHttpServerRequest& request, Headers* headers
     return JsonReply::error(404, QStringLiteral("not_found"));
 }
 
+std::optional<JsonReply> HttpService::limitGuest(const QHttpServerRequest& request, RateLimiter& limiter,
+                                                 Headers* headers)
+{
+    const QString address = clientAddress(request);
+    const qint64 at = now();
+    if (limiter.allowed(address, at)) {
+        limiter.record(address, at);
+        return std::nullopt;
+    }
+    const qint64 seconds = (limiter.retryAfterMs(address, at) + 999) / 1000;
+    *headers << qMakePair(QByteArray("Retry-After"), QByteArray::number(std::max<qint64>(1, seconds)));
+    return JsonReply::error(429, QStringLiteral("too_many_requests"));
+}
+
 JsonReply HttpService::hostCall(const QHttpServerRequest& request, const QStringList& p, const Caller& c)
 {
     const Method method = request.method();
     const qint64 host = c.host.id;
-    const qint64 now = nowMs();
+    const qint64 now = this->now();
     const bool post = method == Method::Post;
     const auto at = [&](int i, const char* s) { return p.size() > i && p[i] == QLatin1String(s); };
     JsonReply refusal;
@@ -457,7 +571,7 @@ JsonReply HttpService::deviceCode(const QHttpServerRequest& request)
         return refusal;
     if (textField(*body, QStringLiteral("client_id")) != kClientId)
         return JsonReply::error(400, QStringLiteral("invalid_client"));
-    const DeviceGrants::Issued issued = m_grants->issue(kClientId, nowMs());
+    const DeviceGrants::Issued issued = m_grants->issue(kClientId, now());
     if (issued.deviceCode.isEmpty())
         return JsonReply::error(500, QStringLiteral("server_error"));
     const QString page = m_config.publicUrl.toString() + QStringLiteral("/device");
@@ -484,7 +598,7 @@ JsonReply HttpService::deviceToken(const QHttpServerRequest& request)
     const std::optional<QString> client = textField(*body, QStringLiteral("client_id"));
     if (!code || !client)
         return JsonReply::error(400, QStringLiteral("invalid_request"));
-    const DeviceGrants::Poll poll = m_grants->poll(*code, *client, nowMs());
+    const DeviceGrants::Poll poll = m_grants->poll(*code, *client, now());
     if (!poll.accessToken.isEmpty())
         return JsonReply::ok({{QStringLiteral("access_token"), poll.accessToken},
                               {QStringLiteral("token_type"), QStringLiteral("Bearer")}},
@@ -511,7 +625,7 @@ JsonReply HttpService::deviceDecide(const QHttpServerRequest& request)
         return badField(QStringLiteral("userCode"));
     if (decision != QLatin1String("approve") && decision != QLatin1String("deny"))
         return badField(QStringLiteral("decision"));
-    const qint64 now = nowMs();
+    const qint64 now = this->now();
     const auto answer = [](DeviceGrants::Decision d) {
         switch (d) {
         case DeviceGrants::Decision::Unknown:
@@ -534,14 +648,14 @@ JsonReply HttpService::deviceDecide(const QHttpServerRequest& request)
     }
     const QString email = textField(*body, QStringLiteral("email")).value_or(QString()).trimmed();
     const QString password = textField(*body, QStringLiteral("password")).value_or(QString());
-    const QString addressKey = request.remoteAddress().toString();
+    const QString addressKey = clientAddress(request);
     const QString emailKey = email.toLower();
     if (!m_byAddress.allowed(addressKey, now) || !m_byEmail.allowed(emailKey, now))
         return JsonReply::error(429, QStringLiteral("too_many_attempts"));
     const std::optional<Host> host = m_accounts->checkLogin(email, password);
     if (!host) {
-        m_byAddress.failed(addressKey, now);
-        m_byEmail.failed(emailKey, now);
+        m_byAddress.record(addressKey, now);
+        m_byEmail.record(emailKey, now);
         return JsonReply::error(401, QStringLiteral("invalid_login"));
     }
     const DeviceGrants::Decision done = m_grants->decide(*userCode, host->id, now);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Clock.h"
 #include "Database.h"
 #include "DeviceGrants.h"
 #include "GuestHub.h"
@@ -7,14 +8,14 @@
 #include "GuestRoutes.h"
 #include "HostAccounts.h"
 #include "HostHub.h"
+#include "HostPresence.h"
 #include "JsonReply.h"
 #include "Lineup.h"
-#include "LoginLimiter.h"
+#include "RateLimiter.h"
 #include "ServerConfig.h"
 #include "Sessions.h"
 
 #include <QAbstractHttpServer>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -26,12 +27,14 @@ class HttpService : public QAbstractHttpServer
 {
     Q_OBJECT
 public:
-    HttpService(ServerConfig config, std::unique_ptr<Database> db, QObject* parent = nullptr);
+    HttpService(ServerConfig config, std::unique_ptr<Database> db, Clock& clock = Clock::system(),
+                QObject* parent = nullptr);
     ~HttpService() override;
 
     // Listens as configured; answers the port bound, or 0 with the reason in `error`.
     quint16 start(QString* error);
     HostHub& hub() { return *m_hub; }
+    Lineup& lineup() { return *m_lineup; }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -44,6 +47,14 @@ private:
         QString token;
     };
     using Headers = QList<QPair<QByteArray, QByteArray>>;
+    enum class Close { AsAsked, Always };
+
+    qint64 now() const { return m_clock.wallNow().toMSecsSinceEpoch(); }
+    // Once a second: the events' own rules, revoked sessions, a lost database connection.
+    void tick();
+    // Guests' posts are limited per address; answers the refusal when this one is past the limit.
+    std::optional<JsonReply> limitGuest(const QHttpServerRequest& request, RateLimiter& limiter,
+                                        Headers* headers);
 
     JsonReply route(const QHttpServerRequest& request, Headers* headers, QByteArray* html);
     JsonReply hostCall(const QHttpServerRequest& request, const QStringList& path, const Caller& caller);
@@ -57,10 +68,12 @@ private:
     bool handleUpgrade(const QHttpServerRequest& request, QTcpSocket* socket);
     void acceptSockets();
     void send(const QHttpServerRequest& request, QTcpSocket* socket, int status, const QByteArray& type,
-              const QByteArray& body, const Headers& headers);
+              const QByteArray& body, const Headers& headers, Close close = Close::AsAsked);
 
     ServerConfig m_config;
     std::unique_ptr<Database> m_db;
+    Clock& m_clock;
+    std::unique_ptr<HostPresence> m_presence;
     std::unique_ptr<HostAccounts> m_accounts;
     std::unique_ptr<Sessions> m_sessions;
     std::unique_ptr<DeviceGrants> m_grants;
@@ -69,9 +82,11 @@ private:
     std::unique_ptr<GuestLineup> m_guests;
     std::unique_ptr<GuestHub> m_guestHub;
     std::unique_ptr<GuestRoutes> m_guestRoutes;
-    LoginLimiter m_byAddress;
-    LoginLimiter m_byEmail;
-    QTimer m_endTimer;
+    RateLimiter m_byAddress;
+    RateLimiter m_byEmail;
+    RateLimiter m_asks;
+    RateLimiter m_guestPosts;
+    Clock::TimerId m_tick = 0;
 };
 
 } // namespace Zadizo

@@ -1,61 +1,99 @@
-// Load run on loopback: many hosts with an event and a socket each, commands at a fixed total rate. Prints
-// the throughput, the delay from a command's reply to its snapshot on the host's socket, and the service's
-// peak memory.
+// Load run on loopback: hosts with a running event and a socket each, commands at a fixed total rate, in two
+// scenarios: many events with a handful of presenters, and a few events of a thousand presenters each.
+// Prints, per scenario, the throughput, the delay from a command falling due to its snapshot on the host's
+// socket, the delay from its reply to that snapshot (negative when the snapshot came first), the service's
+// CPU time per command and its peak memory.
 #include "Database.h"
 #include "Secrets.h"
 #include "Sessions.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Zadizo;
 
 namespace {
 
+struct Scenario
+{
+    const char* name;
+    int events;
+    int presenters;
+    int rate;
+    int seconds;
+};
+
+struct Command
+{
+    QByteArray method;
+    QString path;
+    QByteArray body;
+    qint64 dueNs = 0;
+};
+
+struct Figures
+{
+    std::vector<double> dueToSnapshotMs;
+    std::vector<double> sentToSnapshotMs;
+    std::vector<double> replyToSnapshotMs;
+    int due = 0;
+    int done = 0;
+    int queued = 0;
+    int errors = 0;
+    int unfinished = 0;
+};
+
+// One host as the app drives it: one command at a time, the next queued behind it, each done once its reply
+// and the snapshot after it have arrived.
 struct HostRun
 {
     int index = 0;
     QString token;
     std::unique_ptr<QWebSocket> socket;
-    QJsonObject last;
-    int step = 0;
-    int added = 0;
+    std::unique_ptr<QTcpSocket> http;
+    QByteArray received;
+    QString firstPresenter;
+    // When each command that waits behind the one in flight fell due; each is built when it is sent.
+    std::deque<qint64> waiting;
     bool busy = false;
+    qint64 dueNs = 0;
     qint64 sentNs = 0;
     qint64 replyNs = -1;
     qint64 snapshotNs = -1;
+    int step = 0;
+    int added = 0;
+    bool opened = false;
 };
 
-struct Figures
+// The first presenter's id, found without parsing the whole frame.
+QString firstPresenterId(const QString& frame)
 {
-    std::vector<double> delaysMs;
-    std::vector<double> roundTripsMs;
-    int sent = 0;
-    int ok = 0;
-    int errors = 0;
-    int lost = 0;
-};
-
-QString presenterId(const QJsonObject& snapshot, int nth)
-{
-    const QJsonArray list = snapshot.value("presenters").toArray();
-    return nth < list.size() ? list[nth].toObject().value("id").toString() : QString();
+    const qsizetype list = frame.indexOf(QLatin1String("\"presenters\":["));
+    if (list < 0)
+        return {};
+    const qsizetype key = frame.indexOf(QLatin1String("\"id\":\""), list);
+    const qsizetype close = frame.indexOf(u']', list);
+    if (key < 0 || (close >= 0 && close < key))
+        return {};
+    const qsizetype start = key + 6;
+    return frame.mid(start, frame.indexOf(u'"', start) - start);
 }
 
 qint64 peakKb(qint64 pid)
@@ -70,6 +108,304 @@ qint64 peakKb(qint64 pid)
     return -1;
 }
 
+// User and system CPU time of a process so far, in milliseconds.
+double cpuMs(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) * 1000.0 /
+           double(::sysconf(_SC_CLK_TCK));
+}
+
+double percentile(const std::vector<double>& sorted, double p)
+{
+    return sorted.empty() ? 0.0 : sorted[size_t(p * double(sorted.size() - 1))];
+}
+
+bool seed(const QString& path, const Scenario& s, std::vector<std::unique_ptr<HostRun>>& hosts)
+{
+    QString error;
+    std::unique_ptr<Database> db = Database::open(path, &error);
+    if (!db) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    // Straight into the store: no password is ever checked, and the lineups are there before the service.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    Sessions sessions(*db);
+    Transaction tx(*db);
+    for (int i = 0; i < s.events; ++i) {
+        QSqlQuery q =
+            db->run("INSERT INTO hosts (email, name, password_hash, access, created_at) VALUES (?, ?, "
+                    "'-', 1, 0) RETURNING id",
+                    {QStringLiteral("host%1@load.test").arg(i), QStringLiteral("Host %1").arg(i)});
+        q.next();
+        const qint64 hostId = q.value(0).toLongLong();
+        q.finish();
+        auto h = std::make_unique<HostRun>();
+        h->index = i;
+        h->token = sessions.issue(hostId, now);
+        hosts.push_back(std::move(h));
+        const QString eventId = Secrets::id();
+        db->run("INSERT INTO events (id, host_id, name, status, audience_joining, join_code, created_at, "
+                "launched_at, ends_by, cap_at) VALUES (?, ?, ?, 'live', 1, ?, ?, ?, ?, ?)",
+                {eventId, hostId, QStringLiteral("Load %1").arg(i),
+                 QStringLiteral("L%1").arg(i, 5, 10, QChar('0')), now, now, now + 3 * 3600 * 1000LL,
+                 now + 12 * 3600 * 1000LL});
+        for (int p = 0; p < s.presenters; ++p)
+            db->run(
+                "INSERT INTO presenters (id, event_id, email, status, link_token, position) VALUES (?, ?, ?, "
+                "'invited', ?, ?)",
+                {Secrets::id(), eventId, QStringLiteral("p%1-%2@load.test").arg(i).arg(p), Secrets::token(),
+                 p + 1});
+    }
+    return tx.commit();
+}
+
+bool runScenario(const Scenario& s)
+{
+    QTemporaryDir dir;
+    const QString dbPath = dir.filePath("load.sqlite");
+    std::vector<std::unique_ptr<HostRun>> hosts;
+    if (!seed(dbPath, s, hosts))
+        return false;
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString portFile = dir.filePath("port");
+    server.start(QStringLiteral(ZADIZO_SERVER_PATH),
+                 {"serve", "--listen", "127.0.0.1:0", "--database", dbPath, "--port-file", portFile});
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    quint16 port = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        QFile f(portFile);
+        if (f.open(QIODevice::ReadOnly))
+            port = quint16(f.readAll().trimmed().toUInt());
+        if (port != 0 || clock.elapsed() > 20000)
+            loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+    poll.stop();
+    if (port == 0) {
+        std::fprintf(stderr, "the service did not start\n");
+        return false;
+    }
+
+    Figures fig;
+    bool measuring = false;
+    int open = 0;
+    const auto finished = [&](HostRun& h) { return h.replyNs >= 0 && h.snapshotNs >= 0; };
+    std::function<void(HostRun&)> sendNext;
+
+    const auto complete = [&](HostRun& h) {
+        if (measuring) {
+            ++fig.done;
+            fig.dueToSnapshotMs.push_back(double(h.snapshotNs - h.dueNs) / 1e6);
+            fig.sentToSnapshotMs.push_back(double(h.snapshotNs - h.sentNs) / 1e6);
+            fig.replyToSnapshotMs.push_back(double(h.snapshotNs - h.replyNs) / 1e6);
+        }
+        h.busy = false;
+        sendNext(h);
+    };
+
+    for (auto& hp : hosts) {
+        HostRun& h = *hp;
+        h.socket = std::make_unique<QWebSocket>();
+        QObject::connect(h.socket.get(), &QWebSocket::textMessageReceived, h.socket.get(),
+                         [&](const QString& t) {
+                             const qint64 at = clock.nsecsElapsed();
+                             if (!t.startsWith(QLatin1String("{\"type\":\"lineup.snapshot\"")) &&
+                                 QJsonDocument::fromJson(t.toUtf8()).object().value("type") !=
+                                     QLatin1String("lineup.snapshot"))
+                                 return;
+                             h.firstPresenter = firstPresenterId(t);
+                             if (!h.opened) {
+                                 h.opened = true;
+                                 ++open;
+                             }
+                             if (h.busy && h.snapshotNs < 0) {
+                                 h.snapshotNs = at;
+                                 if (finished(h))
+                                     complete(h);
+                             }
+                         });
+        QObject::connect(h.socket.get(), &QWebSocket::disconnected, h.socket.get(), [&] {
+            if (measuring)
+                ++fig.errors;
+        });
+        QNetworkRequest req(QUrl(QStringLiteral("ws://127.0.0.1:%1/v3/host/socket").arg(port)));
+        req.setRawHeader("Authorization", "Bearer " + h.token.toUtf8());
+        h.socket->open(req);
+
+        // A kept-alive connection of the host's own; the service answers with a length every time.
+        h.http = std::make_unique<QTcpSocket>();
+        h.http->connectToHost(QHostAddress::LocalHost, port);
+        QObject::connect(h.http.get(), &QTcpSocket::readyRead, h.http.get(), [&] {
+            h.received += h.http->readAll();
+            const qsizetype headEnd = h.received.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return;
+            const QByteArray head = h.received.left(headEnd);
+            const qsizetype at = head.toLower().indexOf("content-length:");
+            const qsizetype length =
+                at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+            if (h.received.size() < headEnd + 4 + length)
+                return;
+            const bool ok = head.startsWith("HTTP/1.1 200");
+            if (!ok) {
+                std::fprintf(stderr, "host %d: %s\n", h.index,
+                             h.received.left(headEnd + 4 + length).constData());
+                if (measuring)
+                    ++fig.errors;
+            }
+            h.received.remove(0, headEnd + 4 + length);
+            h.replyNs = clock.nsecsElapsed();
+            if (!ok) {
+                h.busy = false;
+                sendNext(h);
+            } else if (finished(h)) {
+                complete(h);
+            }
+        });
+    }
+
+    // The cycle a host runs through: invite, bring up the first, end the act, extend, remove the first.
+    const auto nextCommand = [&](HostRun& h, qint64 dueNs) {
+        const auto json = [](const QJsonObject& o) {
+            return QJsonDocument(o).toJson(QJsonDocument::Compact);
+        };
+        switch (h.step++ % 5) {
+        case 0:
+            return Command{
+                "POST", "/v3/host/presenters",
+                json({{"email", QStringLiteral("new%1-%2@load.test").arg(h.index).arg(h.added++)}}), dueNs};
+        case 1:
+            return Command{"POST", "/v3/host/bring-up", json({{"presenterId", h.firstPresenter}}), dueNs};
+        case 2:
+            return Command{"POST", "/v3/host/end", {}, dueNs};
+        case 3:
+            return Command{"POST", "/v3/host/event/extend", json({{"minutes", 1}}), dueNs};
+        default:
+            return Command{"DELETE", "/v3/host/presenters/" + h.firstPresenter, {}, dueNs};
+        }
+    };
+
+    sendNext = [&](HostRun& h) {
+        if (h.busy || h.waiting.empty())
+            return;
+        // Built when it is sent, from the lineup the host has by then, as the app would.
+        const Command c = nextCommand(h, h.waiting.front());
+        h.waiting.pop_front();
+        QByteArray request = c.method + ' ' + c.path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                             "Authorization: Bearer " + h.token.toUtf8() + "\r\n";
+        if (!c.body.isEmpty())
+            request +=
+                "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(c.body.size()) +
+                "\r\n";
+        request += "\r\n" + c.body;
+        h.busy = true;
+        h.dueNs = c.dueNs;
+        h.sentNs = clock.nsecsElapsed();
+        h.replyNs = -1;
+        h.snapshotNs = -1;
+        h.http->write(request);
+    };
+
+    QTimer wait;
+    QObject::connect(&wait, &QTimer::timeout, &loop, [&] {
+        if (open == s.events || clock.elapsed() > 60000)
+            loop.quit();
+    });
+    wait.start(20);
+    loop.exec();
+    wait.stop();
+    if (open < s.events) {
+        std::fprintf(stderr, "only %d of %d host sockets opened\n", open, s.events);
+        return false;
+    }
+
+    const qint64 periodNs = 1000000000LL / s.rate;
+    const qint64 total = qint64(s.rate) * s.seconds;
+    const double cpuBefore = cpuMs(server.processId());
+    measuring = true;
+    const qint64 startNs = clock.nsecsElapsed();
+    qint64 issued = 0;
+    size_t cursor = 0;
+    // Fires when the next command falls due; nothing spins between commands.
+    QTimer tick;
+    tick.setSingleShot(true);
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        while (issued < total && startNs + issued * periodNs <= now) {
+            HostRun& h = *hosts[cursor++ % hosts.size()];
+            const qint64 due = startNs + issued * periodNs;
+            ++issued;
+            ++fig.due;
+            if (h.busy || !h.waiting.empty())
+                ++fig.queued;
+            h.waiting.push_back(due);
+            sendNext(h);
+        }
+        if (issued < total)
+            tick.start(
+                int(std::max<qint64>(0, (startNs + issued * periodNs - clock.nsecsElapsed()) / 1000000)));
+        else
+            loop.quit();
+    });
+    tick.start(0);
+    loop.exec();
+    const qint64 endIssueNs = clock.nsecsElapsed();
+
+    // Commands that wait behind a busy host go out as their turn comes.
+    QTimer drain;
+    QObject::connect(&drain, &QTimer::timeout, &loop, [&] {
+        const bool idle = std::all_of(hosts.begin(), hosts.end(),
+                                      [](const auto& h) { return !h->busy && h->waiting.empty(); });
+        if (idle || clock.nsecsElapsed() - endIssueNs > 10000000000LL)
+            loop.quit();
+    });
+    drain.start(5);
+    loop.exec();
+    drain.stop();
+    const double cpuAfter = cpuMs(server.processId());
+    for (auto& h : hosts)
+        fig.unfinished += int(h->waiting.size()) + (h->busy ? 1 : 0);
+    const qint64 peak = peakKb(server.processId());
+    measuring = false;
+    for (auto& h : hosts)
+        h->socket->close();
+    server.terminate();
+    server.waitForFinished(10000);
+
+    for (auto* v : {&fig.dueToSnapshotMs, &fig.sentToSnapshotMs, &fig.replyToSnapshotMs})
+        std::sort(v->begin(), v->end());
+    const double elapsed = double(endIssueNs - startNs) / 1e9;
+    std::printf("== %s: %d events of %d presenters, one host socket each, %d commands/s for %d s\n", s.name,
+                s.events, s.presenters, s.rate, s.seconds);
+    std::printf("commands: %d due, %d done, %d queued behind a busy host, %d errors, %d unfinished\n",
+                fig.due, fig.done, fig.queued, fig.errors, fig.unfinished);
+    std::printf("throughput: %.1f commands/s\n", double(fig.done) / elapsed);
+    std::printf("due to snapshot: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+                percentile(fig.dueToSnapshotMs, 0.50), percentile(fig.dueToSnapshotMs, 0.99),
+                fig.dueToSnapshotMs.empty() ? 0.0 : fig.dueToSnapshotMs.back());
+    std::printf("request sent to snapshot: p50 %.2f ms, p99 %.2f ms\n",
+                percentile(fig.sentToSnapshotMs, 0.50), percentile(fig.sentToSnapshotMs, 0.99));
+    std::printf("reply to snapshot: min %.2f ms, p50 %.2f ms, p99 %.2f ms\n",
+                fig.replyToSnapshotMs.empty() ? 0.0 : fig.replyToSnapshotMs.front(),
+                percentile(fig.replyToSnapshotMs, 0.50), percentile(fig.replyToSnapshotMs, 0.99));
+    std::printf("service CPU: %.2f ms per command\n", fig.done > 0 ? (cpuAfter - cpuBefore) / fig.done : 0.0);
+    std::printf("service peak memory: %.1f MiB\n", double(peak) / 1024.0);
+    return fig.errors == 0 && fig.unfinished == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,228 +416,16 @@ int main(int argc, char** argv)
         const qsizetype at = args.indexOf(QString::fromLatin1(name));
         return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
     };
-    const int events = flag("--events", 200);
-    const int rate = flag("--rate", 100);
-    const int seconds = flag("--seconds", 30);
     if (!Secrets::init())
         return 1;
-
-    QTemporaryDir dir;
-    const QString dbPath = dir.filePath("load.sqlite");
-    std::vector<std::unique_ptr<HostRun>> hosts;
-    {
-        // Accounts straight into the store: the password hash is never checked in this run.
-        QString error;
-        std::unique_ptr<Database> db = Database::open(dbPath, &error);
-        if (!db) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
-        }
-        Sessions sessions(*db);
-        Transaction tx(*db);
-        for (int i = 0; i < events; ++i) {
-            QSqlQuery q =
-                db->run("INSERT INTO hosts (email, name, password_hash, access, created_at) VALUES (?, ?, "
-                        "'-', 1, 0) RETURNING id",
-                        {QStringLiteral("host%1@load.test").arg(i), QStringLiteral("Host %1").arg(i)});
-            q.next();
-            auto h = std::make_unique<HostRun>();
-            h->index = i;
-            h->token = sessions.issue(q.value(0).toLongLong());
-            hosts.push_back(std::move(h));
-        }
-        tx.commit();
-    }
-
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QString portFile = dir.filePath("port");
-    server.start(QStringLiteral(ZADIZO_SERVER_PATH),
-                 {"serve", "--listen", "127.0.0.1:0", "--database", dbPath, "--port-file", portFile});
-    QElapsedTimer wait;
-    wait.start();
-    quint16 port = 0;
-    while (port == 0 && wait.elapsed() < 20000) {
-        QFile f(portFile);
-        if (f.open(QIODevice::ReadOnly))
-            port = quint16(f.readAll().trimmed().toUInt());
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    if (port == 0) {
-        std::fprintf(stderr, "the service did not start\n");
-        return 1;
-    }
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-
-    QElapsedTimer clock;
-    clock.start();
-    Figures fig;
-    QNetworkAccessManager net;
-    bool measuring = false;
-
-    const auto finishCommand = [&](HostRun& h) {
-        if (measuring) {
-            fig.delaysMs.push_back(double(std::max<qint64>(0, h.snapshotNs - h.replyNs)) / 1e6);
-            fig.roundTripsMs.push_back(double(h.snapshotNs - h.sentNs) / 1e6);
-        }
-        h.busy = false;
+    const int rate = flag("--rate", 100);
+    const int seconds = flag("--seconds", 30);
+    const std::vector<Scenario> scenarios{
+        {"many small lineups", flag("--events", 200), 0, rate, seconds},
+        {"large lineups", flag("--large-events", 10), flag("--presenters", 1000), rate, seconds},
     };
-
-    int open = 0;
-    for (auto& hp : hosts) {
-        HostRun& h = *hp;
-        h.socket = std::make_unique<QWebSocket>();
-        QObject::connect(h.socket.get(), &QWebSocket::textMessageReceived, h.socket.get(),
-                         [&](const QString& text) {
-                             const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
-                             if (frame.value("type").toString() != QLatin1String("lineup.snapshot"))
-                                 return;
-                             h.last = frame;
-                             if (h.busy && h.snapshotNs < 0) {
-                                 h.snapshotNs = clock.nsecsElapsed();
-                                 if (h.replyNs >= 0)
-                                     finishCommand(h);
-                             }
-                         });
-        QObject::connect(h.socket.get(), &QWebSocket::connected, h.socket.get(), [&] { ++open; });
-        QObject::connect(h.socket.get(), &QWebSocket::disconnected, h.socket.get(), [&] {
-            if (measuring)
-                ++fig.errors;
-        });
-        QNetworkRequest req(QUrl(QStringLiteral("ws://127.0.0.1:%1/v3/host/socket").arg(port)));
-        req.setRawHeader("Authorization", "Bearer " + h.token.toUtf8());
-        h.socket->open(req);
-    }
-    while (open < events && clock.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-
-    const auto send = [&](HostRun& h, const QByteArray& method, const QString& path,
-                          const QJsonObject& body) {
-        QNetworkRequest req(QUrl(base + path));
-        req.setRawHeader("Authorization", "Bearer " + h.token.toUtf8());
-        QByteArray data;
-        if (!body.isEmpty()) {
-            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-            data = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        }
-        h.busy = true;
-        h.sentNs = clock.nsecsElapsed();
-        h.replyNs = -1;
-        h.snapshotNs = -1;
-        if (measuring)
-            ++fig.sent;
-        QNetworkReply* reply =
-            data.isEmpty() ? net.sendCustomRequest(req, method) : net.sendCustomRequest(req, method, data);
-        QObject::connect(
-            reply, &QNetworkReply::finished, reply,
-            [&, reply, method = QByteArray(method), path = QString(path)] {
-                reply->deleteLater();
-                const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                if (status != 200) {
-                    if (measuring)
-                        ++fig.errors;
-                    std::fprintf(stderr, "host %d: %s %s -> %d %s\n", h.index, method.constData(),
-                                 qPrintable(path), status, reply->readAll().constData());
-                    h.busy = false;
-                    return;
-                }
-                if (measuring)
-                    ++fig.ok;
-                h.replyNs = clock.nsecsElapsed();
-                if (h.snapshotNs >= 0)
-                    finishCommand(h);
-            });
-    };
-
-    // Every host launches its event first.
-    for (auto& hp : hosts)
-        send(*hp, "POST", "/v3/host/event/launch",
-             {{"name", QStringLiteral("Load %1").arg(hp->index)}, {"audienceJoining", true}});
-    while (std::any_of(hosts.begin(), hosts.end(), [](auto& h) { return h->busy; }) &&
-           clock.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-
-    // The cycle a host runs through: invite, bring up, end the act, extend, remove.
-    const auto nextCommand = [&](HostRun& h) {
-        switch (h.step++ % 5) {
-        case 0:
-            send(h, "POST", "/v3/host/presenters",
-                 {{"email", QStringLiteral("p%1-%2@load.test").arg(h.index).arg(h.added++)}});
-            break;
-        case 1:
-            send(h, "POST", "/v3/host/bring-up", {{"presenterId", presenterId(h.last, 0)}});
-            break;
-        case 2:
-            send(h, "POST", "/v3/host/end", {});
-            break;
-        case 3:
-            send(h, "POST", "/v3/host/event/extend", {{"minutes", 1}});
-            break;
-        default:
-            send(h, "DELETE", "/v3/host/presenters/" + presenterId(h.last, 0), {});
-            break;
-        }
-    };
-
-    measuring = true;
-    const qint64 startNs = clock.nsecsElapsed();
-    const qint64 periodNs = 1000000000LL / rate;
-    const qint64 total = qint64(rate) * seconds;
-    qint64 issued = 0;
-    size_t cursor = 0;
-    int skipped = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
-        const qint64 due = std::min(total, (clock.nsecsElapsed() - startNs) / periodNs + 1);
-        while (issued < due) {
-            HostRun& h = *hosts[cursor++ % hosts.size()];
-            ++issued;
-            if (h.busy) {
-                // The host's previous command has not finished; the app would queue it, so count it as
-                // missed.
-                ++skipped;
-                continue;
-            }
-            nextCommand(h);
-        }
-        if (issued >= total)
-            tick.stop();
-    });
-    tick.start(2);
-    while (tick.isActive())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const qint64 endIssueNs = clock.nsecsElapsed();
-    QElapsedTimer drain;
-    drain.start();
-    while (std::any_of(hosts.begin(), hosts.end(), [](auto& h) { return h->busy; }) && drain.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    for (auto& h : hosts) {
-        if (h->busy)
-            ++fig.lost;
-    }
-    const qint64 peak = peakKb(server.processId());
-    measuring = false;
-    for (auto& h : hosts)
-        h->socket->close();
-    server.terminate();
-    server.waitForFinished(10000);
-
-    std::sort(fig.delaysMs.begin(), fig.delaysMs.end());
-    std::sort(fig.roundTripsMs.begin(), fig.roundTripsMs.end());
-    const auto pct = [](const std::vector<double>& v, double p) {
-        return v.empty() ? 0.0 : v[size_t(p * double(v.size() - 1))];
-    };
-    const double elapsed = double(endIssueNs - startNs) / 1e9;
-    std::printf("events: %d with one host socket each, %d commands/s for %d s\n", events, rate, seconds);
-    std::printf("commands: %d sent, %d accepted, %d errors, %d skipped (host busy), %d lost snapshots\n",
-                fig.sent, fig.ok, fig.errors, skipped, fig.lost);
-    std::printf("throughput: %.1f commands/s\n", double(fig.ok) / elapsed);
-    std::printf("reply to snapshot: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", pct(fig.delaysMs, 0.50),
-                pct(fig.delaysMs, 0.99), fig.delaysMs.empty() ? 0.0 : fig.delaysMs.back());
-    std::printf("request sent to snapshot: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
-                pct(fig.roundTripsMs, 0.50), pct(fig.roundTripsMs, 0.99),
-                fig.roundTripsMs.empty() ? 0.0 : fig.roundTripsMs.back());
-    std::printf("service peak memory: %.1f MiB\n", double(peak) / 1024.0);
-    return fig.errors == 0 && fig.lost == 0 ? 0 : 1;
+    bool ok = true;
+    for (const Scenario& s : scenarios)
+        ok = runScenario(s) && ok;
+    return ok ? 0 : 1;
 }

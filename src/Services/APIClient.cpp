@@ -137,8 +137,10 @@ Task<ServiceResult<APIClient::Response>> APIClient::raw(QString path, Method met
         co_return Response{status.toLongLong(), reply->readAll()};
     if (error == QNetworkReply::NoError || (isProtocolError(error) && !status.isValid()))
         co_return ServiceError(APIError::transport());
-    if (error == QNetworkReply::OperationCanceledError) // only our idle timeout aborts besides the token
-        co_return ServiceError(TransportFailure{QNetworkReply::TimeoutError, reply->errorString()});
+    // Only our idle timeout aborts besides the token, and Qt words it as a cancellation.
+    if (error == QNetworkReply::OperationCanceledError)
+        co_return ServiceError(
+            TransportFailure{QNetworkReply::TimeoutError, QString::fromLatin1(timedOutText)});
     co_return ServiceError(TransportFailure{error, reply->errorString()});
 }
 

@@ -34,6 +34,8 @@ public:
     };
 
     static constexpr std::chrono::milliseconds defaultIdleTimeout{60000};
+    // What a request that hit the idle timeout fails with.
+    static constexpr const char* timedOutText = "The request timed out.";
 
     // idleTimeout: the request fails when no data has moved for this long.
     explicit APIClient(QUrl baseURL, Clock& clock = Clock::system(),

@@ -7,14 +7,18 @@ namespace Zadizo {
 std::optional<HostFrame> HostFrame::read(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    // The first reading takes only "type" and skips the rest, which must still be one JSON object.
+    // One walk over the frame: its type, and the snapshot's members on the way, whichever comes first. A
+    // frame of another type has none of those members to speak of, so reading them costs it nothing.
     JsonCursor cursor(utf8);
     std::optional<QString> type;
+    LineupSnapshot::Reader snapshot;
     const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
+        if (!JsonRead::is(key, "type")) {
+            snapshot.member(key, cursor);
+            return;
+        }
         QString value;
-        if (!JsonRead::is(key, "type"))
-            cursor.skip();
-        else if (cursor.readString(value))
+        if (cursor.readString(value))
             type = std::move(value);
         else
             type.reset();
@@ -23,8 +27,8 @@ std::optional<HostFrame> HostFrame::read(const QString& text)
         return std::nullopt;
     const QString& name = *type;
     if (name == QLatin1String("lineup.snapshot")) {
-        if (auto snapshot = LineupSnapshot::read(utf8))
-            return HostFrame{std::move(*snapshot)};
+        if (auto read = snapshot.finish())
+            return HostFrame{std::move(*read)};
         return std::nullopt;
     }
     if (name == QLatin1String("ice") || name == QLatin1String("offer") || name == QLatin1String("candidate"))

@@ -139,41 +139,49 @@ std::optional<LineupSnapshot::Remote> LineupSnapshot::Remote::read(JsonCursor& c
     return remote;
 }
 
+void LineupSnapshot::Reader::member(QByteArrayView key, JsonCursor& cursor)
+{
+    if (JsonRead::is(key, "event") || JsonRead::is(key, "live")) {
+        const bool isEvent = JsonRead::is(key, "event");
+        if (cursor.peek() == JsonCursor::Kind::null) {
+            cursor.skip();
+            isEvent ? m_snapshot.event.reset() : m_snapshot.live.reset();
+        } else if (isEvent) {
+            m_snapshot.event = EventWire::read(cursor);
+            m_partsReadable &= m_snapshot.event.has_value();
+        } else {
+            m_snapshot.live = LivePitch::read(cursor);
+            m_partsReadable &= m_snapshot.live.has_value();
+        }
+    } else if (JsonRead::is(key, "presenters")) {
+        m_presenters = list(cursor, m_snapshot.presenters);
+    } else if (JsonRead::is(key, "requests")) {
+        m_requests = list(cursor, m_snapshot.requests);
+    } else if (JsonRead::is(key, "dismissed")) {
+        m_dismissed = list(cursor, m_snapshot.dismissed);
+    } else if (JsonRead::is(key, "remotes")) {
+        m_remotes = list(cursor, m_snapshot.remotes);
+    } else {
+        cursor.skip();
+    }
+}
+
+std::optional<LineupSnapshot> LineupSnapshot::Reader::finish()
+{
+    if (!m_partsReadable || !required(m_presenters) || !optional(m_requests) || !optional(m_dismissed) ||
+        !optional(m_remotes))
+        return std::nullopt;
+    return std::move(m_snapshot);
+}
+
 std::optional<LineupSnapshot> LineupSnapshot::read(QByteArrayView json)
 {
     JsonCursor cursor(json);
-    LineupSnapshot snapshot;
-    Slot presenters{}, requests{}, dismissed{}, remotes{};
-    bool partsReadable = true;
-    const bool object = JsonRead::members(cursor, [&](QByteArrayView key) {
-        if (JsonRead::is(key, "event") || JsonRead::is(key, "live")) {
-            const bool isEvent = JsonRead::is(key, "event");
-            if (cursor.peek() == JsonCursor::Kind::null) {
-                cursor.skip();
-                isEvent ? snapshot.event.reset() : snapshot.live.reset();
-            } else if (isEvent) {
-                snapshot.event = EventWire::read(cursor);
-                partsReadable &= snapshot.event.has_value();
-            } else {
-                snapshot.live = LivePitch::read(cursor);
-                partsReadable &= snapshot.live.has_value();
-            }
-        } else if (JsonRead::is(key, "presenters")) {
-            presenters = list(cursor, snapshot.presenters);
-        } else if (JsonRead::is(key, "requests")) {
-            requests = list(cursor, snapshot.requests);
-        } else if (JsonRead::is(key, "dismissed")) {
-            dismissed = list(cursor, snapshot.dismissed);
-        } else if (JsonRead::is(key, "remotes")) {
-            remotes = list(cursor, snapshot.remotes);
-        } else {
-            cursor.skip();
-        }
-    });
-    if (!object || !cursor.finished() || !partsReadable || !required(presenters) || !optional(requests) ||
-        !optional(dismissed) || !optional(remotes))
+    Reader reader;
+    const bool object = JsonRead::members(cursor, [&](QByteArrayView key) { reader.member(key, cursor); });
+    if (!object || !cursor.finished())
         return std::nullopt;
-    return snapshot;
+    return reader.finish();
 }
 
 size_t qHash(const LineupSnapshot::Presenter& presenter, size_t seed)

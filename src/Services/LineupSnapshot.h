@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/EventWire.h"
+#include "Services/JsonRead.h"
 
 #include <QByteArray>
 #include <QList>
@@ -97,6 +98,23 @@ struct LineupSnapshot
     // live act, a list of the wrong kind, no presenters array or bytes that are not one JSON object fail the
     // whole. Other keys of the frame (its "type") are ignored.
     static std::optional<LineupSnapshot> read(QByteArrayView json);
+
+    class Reader;
+};
+
+// The same reading, member by member, for a reader that walks the frame's object itself (and takes its type
+// on the way): `member` reads the value of a snapshot key, or skips any other; `finish` answers the snapshot
+// once the object has been read whole.
+class LineupSnapshot::Reader
+{
+public:
+    void member(QByteArrayView key, JsonCursor& cursor);
+    std::optional<LineupSnapshot> finish();
+
+private:
+    LineupSnapshot m_snapshot;
+    JsonRead::Slot m_presenters{}, m_requests{}, m_dismissed{}, m_remotes{};
+    bool m_partsReadable = true;
 };
 
 size_t qHash(const LineupSnapshot::Presenter& presenter, size_t seed = 0);

@@ -66,6 +66,20 @@ private:
     QDBusConnection m_bus;
 };
 
+// A UPower that answers what it is asked, from this very thread, once it is put on the bus.
+class DaemonStandIn : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower")
+    Q_PROPERTY(bool OnBattery READ onBattery)
+    Q_PROPERTY(bool LidIsPresent READ lidIsPresent)
+    Q_PROPERTY(bool LidIsClosed READ lidIsClosed)
+public:
+    bool onBattery() const { return false; }
+    bool lidIsPresent() const { return true; }
+    bool lidIsClosed() const { return true; }
+};
+
 } // namespace
 
 class TestUPowerSource : public QObject
@@ -156,6 +170,25 @@ private Q_SLOTS:
         QCOMPARE(source.read(), PowerReading{});
         QCOMPARE(source.read(), PowerReading{});
         QCOMPARE_LT(timer.elapsed(), 5000);
+    }
+
+    void aFailedFirstReadingIsAskedAgain()
+    {
+        Test::PrivateBus bus;
+        QVERIFY(bus.isRunning());
+        // The name is there but answers nothing useful yet, as while UPower starts; no signal follows.
+        auto standIn = QDBusConnection::connectToBus(bus.address(), "stand-in");
+        QVERIFY(standIn.registerService(kService));
+        UPowerSource source(bus.connection(), 300ms, 100ms);
+        QSignalSpy answered(&source, &UPowerSource::changed);
+        QTRY_COMPARE(answered.count(), 1);
+        QCOMPARE(source.read(), PowerReading{});
+
+        DaemonStandIn daemon;
+        QVERIFY(standIn.registerObject(kPath, &daemon, QDBusConnection::ExportAllProperties));
+        QTRY_COMPARE(source.read(), (PowerReading{true, true}));
+        standIn.unregisterService(kService);
+        QDBusConnection::disconnectFromBus("stand-in");
     }
 
     void hungUPowerIsGivenUpAfterTheCallTimeout()

@@ -58,6 +58,25 @@ bool PostgresCluster::run(const QString& program, const QStringList& args, QStri
     return true;
 }
 
+bool PostgresCluster::create(const QString& data, QString* error)
+{
+    if (!run(QStringLiteral("initdb"),
+             {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("zadizo"),
+              QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
+              QStringLiteral("--locale=C"), QStringLiteral("--no-sync")},
+             error))
+        return false;
+    QFile conf(data + QStringLiteral("/postgresql.conf"));
+    if (!conf.open(QIODevice::Append) ||
+        conf.write(QStringLiteral("listen_addresses = ''\nunix_socket_directories = '%1'\nfsync = off\n")
+                       .arg(m_dir.path())
+                       .toUtf8()) < 0) {
+        *error = QStringLiteral("cannot write postgresql.conf");
+        return false;
+    }
+    return true;
+}
+
 bool PostgresCluster::start(QString* error)
 {
     if (!m_dir.isValid()) {
@@ -73,21 +92,9 @@ bool PostgresCluster::start(QString* error)
         }
     }
     const QString data = m_dir.filePath(QStringLiteral("data"));
-    if (!run(QStringLiteral("initdb"),
-             {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("zadizo"),
-              QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
-              QStringLiteral("--locale=C"), QStringLiteral("--no-sync")},
-             error))
+    // A second start runs the same cluster again, as after a database restart.
+    if (!QFile::exists(data + QStringLiteral("/PG_VERSION")) && !create(data, error))
         return false;
-    QFile conf(data + QStringLiteral("/postgresql.conf"));
-    if (!conf.open(QIODevice::Append) ||
-        conf.write(QStringLiteral("listen_addresses = ''\nunix_socket_directories = '%1'\nfsync = off\n")
-                       .arg(m_dir.path())
-                       .toUtf8()) < 0) {
-        *error = QStringLiteral("cannot write postgresql.conf");
-        return false;
-    }
-    conf.close();
     m_running = run(QStringLiteral("pg_ctl"),
                     {QStringLiteral("-D"), data, QStringLiteral("-l"), m_dir.filePath(QStringLiteral("log")),
                      QStringLiteral("-w"), QStringLiteral("start")},

@@ -37,8 +37,10 @@ bool ServerProcess::start(const QStringList& extraFlags)
         QFile f(portFile);
         if (f.open(QIODevice::ReadOnly)) {
             m_port = quint16(f.readAll().trimmed().toUInt());
-            if (m_port != 0)
+            if (m_port != 0) {
+                m_http.setBase(url());
                 return true;
+            }
         }
         QTest::qWait(20);
     }
@@ -77,46 +79,6 @@ int ServerProcess::command(const QStringList& args, const QByteArray& input, QSt
 bool ServerProcess::addHost(const QString& email, const QString& name, const QString& password)
 {
     return command({"host", "add", email, name}, password.toUtf8() + '\n') == 0;
-}
-
-QByteArray ServerProcess::Reply::header(const QByteArray& name) const
-{
-    for (const auto& h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    }
-    return {};
-}
-
-ServerProcess::Reply ServerProcess::request(const QByteArray& method, const QString& path,
-                                            const QByteArray& body, const QString& bearer,
-                                            const QList<QPair<QByteArray, QByteArray>>& headers)
-{
-    QNetworkRequest req(url(path));
-    req.setTransferTimeout(30000);
-    if (!body.isEmpty())
-        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    if (!bearer.isNull())
-        req.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
-    for (const auto& h : headers)
-        req.setRawHeader(h.first, h.second);
-    QNetworkReply* reply =
-        body.isEmpty() ? m_net.sendCustomRequest(req, method) : m_net.sendCustomRequest(req, method, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    Reply out;
-    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    out.body = reply->readAll();
-    out.json = QJsonDocument::fromJson(out.body).object();
-    out.headers = reply->rawHeaderPairs();
-    reply->deleteLater();
-    return out;
-}
-
-ServerProcess::Reply ServerProcess::post(const QString& path, const QJsonObject& body, const QString& bearer)
-{
-    return request("POST", path, QJsonDocument(body).toJson(QJsonDocument::Compact), bearer);
 }
 
 ServerProcess::Reply ServerProcess::decide(const QString& userCode, const QString& email,

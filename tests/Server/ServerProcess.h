@@ -1,8 +1,8 @@
 #pragma once
 
+#include "HttpClient.h"
+
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -31,17 +31,16 @@ public:
     int command(const QStringList& args, const QByteArray& input = {}, QString* out = nullptr);
     bool addHost(const QString& email, const QString& name, const QString& password);
 
-    struct Reply
-    {
-        int status = 0;
-        QJsonObject json;
-        QByteArray body;
-        QList<QNetworkReply::RawHeaderPair> headers;
-        QByteArray header(const QByteArray& name) const;
-    };
+    using Reply = HttpClient::Reply;
     Reply request(const QByteArray& method, const QString& path, const QByteArray& body = {},
-                  const QString& bearer = {}, const QList<QPair<QByteArray, QByteArray>>& headers = {});
-    Reply post(const QString& path, const QJsonObject& body, const QString& bearer = {});
+                  const QString& bearer = {}, const QList<QPair<QByteArray, QByteArray>>& headers = {})
+    {
+        return m_http.request(method, path, body, bearer, headers);
+    }
+    Reply post(const QString& path, const QJsonObject& body, const QString& bearer = {})
+    {
+        return m_http.post(path, body, bearer);
+    }
 
     // The whole device sign-in as the app and a browser do it; answers the session token.
     QString signIn(const QString& email, const QString& password);
@@ -53,7 +52,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
-    QNetworkAccessManager m_net;
+    HttpClient m_http;
     QStringList m_flags;
     QString m_database = m_dir.filePath(QStringLiteral("db.sqlite"));
 };

@@ -39,6 +39,12 @@ private Q_SLOTS:
             << QStringList{"host", "access", "ann@example.org", "maybe"} << QByteArray() << 2;
         QTest::newRow("event for unknown host")
             << QStringList{"event", "add", "nobody@example.org", "Night"} << QByteArray() << 1;
+        QTest::newRow("name with a control character")
+            << QStringList{"host", "add", "bob@example.org", "Bob\u001b[2J"} << QByteArray("long enough\n")
+            << 2;
+        QTest::newRow("event name with a control character")
+            << QStringList{"event", "add", "ann@example.org", "Night\r\nIntruder"} << QByteArray() << 2;
+        QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0;
         QTest::newRow("unknown command") << QStringList{"frobnicate"} << QByteArray() << 2;
         // Listening beyond loopback needs the explicit flag; the refusal comes before any socket is opened.
         QTest::newRow("public address") << QStringList{"serve", "--listen", "0.0.0.0:0"} << QByteArray() << 2;
@@ -49,7 +55,11 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(QByteArray, input);
         QFETCH(int, status);
-        QCOMPARE(m_server.command(args, input), status);
+        QString output;
+        QCOMPARE(m_server.command(args, input, &output), status);
+        if (QTest::currentDataTag() == QLatin1String("help"))
+            QVERIFY2(output.startsWith("usage:") && output.contains("zadizo-server host revoke"),
+                     qPrintable(output));
         if (QTest::currentDataTag() == QLatin1String("access off")) {
             QString list;
             m_server.command({"host", "list"}, {}, &list);

@@ -52,6 +52,9 @@ private Q_SLOTS:
         QCOMPARE(code["expires_in"].toInt(), 120);
         const QUrl page(code["verification_uri_complete"].toString());
         QCOMPARE(page.path(), QStringLiteral("/device"));
+        // The address carries the user code, which goes to no other site.
+        QCOMPARE(m_server.request("GET", "/device?" + page.query()).header("Referrer-Policy"),
+                 QByteArray("no-referrer"));
         QCOMPARE(QUrlQuery(page).queryItemValue("code"), code["user_code"].toString());
 
         QTest::qWait(1000);

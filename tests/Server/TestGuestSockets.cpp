@@ -1,5 +1,6 @@
 #include "ServerProcess.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -27,6 +28,14 @@ class TestGuestSockets : public QObject
         // Either way the handshake settles: accepted, or refused.
         [&] { QTRY_VERIFY_WITH_TIMEOUT(connected.count() + failed.count() > 0, 5000); }();
         return socket;
+    }
+
+    // A phone pairs with a fresh invitation and asks for the controls.
+    ServerProcess::Reply claimPhone()
+    {
+        const QString invite =
+            m_server.post("/v3/host/remote", {}, m_ann).json["url"].toString().section('/', -1);
+        return m_server.post("/v3/remote/claim", {{"invite", invite}, {"label", "phone"}});
     }
 
     static QJsonObject firstRemote(const QJsonObject& snapshot)
@@ -65,9 +74,7 @@ private Q_SLOTS:
         HostSocket host(m_server.url(), m_ann);
         QVERIFY(host.waitOpen());
         host.next("lineup.snapshot");
-        const QString invite =
-            m_server.post("/v3/host/remote", {}, m_ann).json["url"].toString().section('/', -1);
-        const auto claim = m_server.post("/v3/remote/claim", {{"invite", invite}, {"label", "phone"}});
+        const auto claim = claimPhone();
         QCOMPARE(claim.status, 200);
         QCOMPARE(firstRemote(host.next("lineup.snapshot"))["connected"].toBool(), false);
 
@@ -84,6 +91,30 @@ private Q_SLOTS:
         const QJsonObject remote = firstRemote(again.next("lineup.snapshot"));
         QCOMPARE(remote["status"].toString(), QStringLiteral("asked"));
         QCOMPARE(remote["connected"].toBool(), false);
+    }
+
+    void revokeCutsOffTheHostAndItsPhonesAtOnce()
+    {
+        HostSocket host(m_server.url(), m_ann);
+        QVERIFY(host.waitOpen());
+        host.next("lineup.snapshot");
+        const auto claim = claimPhone();
+        const QString phoneToken = claim.json["token"].toString();
+        const QString later = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODateWithMs);
+        QCOMPARE(m_server
+                     .post("/v3/host/remotes/" + claim.json["remote_id"].toString() + "/approve",
+                           {{"endsBy", later}}, m_ann)
+                     .status,
+                 200);
+        auto phone = openGuest("/v3/remote/socket/" + phoneToken);
+        QCOMPARE(phone->state(), QAbstractSocket::ConnectedState);
+
+        // The host's socket sends no heartbeat, and still both go within moments of the command.
+        QCOMPARE(m_server.command({"host", "revoke", "ann@example.org"}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(host.socket().state(), QAbstractSocket::UnconnectedState, 5000);
+        QCOMPARE(host.socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+        QTRY_COMPARE_WITH_TIMEOUT(phone->state(), QAbstractSocket::UnconnectedState, 5000);
+        QCOMPARE(m_server.post("/v3/remote/show-join", {}, phoneToken).status, 401);
     }
 
     void cleanupTestCase() { QVERIFY(m_server.stop()); }

@@ -336,6 +336,12 @@ private Q_SLOTS:
                                          << QByteArray(R"({"before":1})") << 400 << "invalid_field";
         QTest::newRow("endsBy no time") << QByteArray("POST") << "/v3/host/remotes/x/approve"
                                         << QByteArray(R"({"endsBy":"tomorrow"})") << 400 << "invalid_field";
+        QTest::newRow("email with a control character")
+            << QByteArray("POST") << "/v3/host/presenters"
+            << QByteArray(R"({"email":"cat\u0001@example.org"})") << 400 << "invalid_field";
+        QTest::newRow("name with a control character")
+            << QByteArray("POST") << "/v3/host/event/launch"
+            << QByteArray(R"({"name":"Night\u0007","audienceJoining":true})") << 400 << "invalid_field";
         QTest::newRow("name blank") << QByteArray("POST") << "/v3/host/event/launch"
                                     << QByteArray(R"({"name":"  ","audienceJoining":true})") << 400
                                     << "invalid_field";

@@ -1,48 +1,43 @@
-#include "HostAccounts.h"
-#include "HttpService.h"
-#include "Lineup.h"
-#include "Secrets.h"
-#include "Sessions.h"
+#include "InProcessService.h"
 
-#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
 
 using namespace Zadizo;
+using namespace Zadizo::Test;
+using namespace std::chrono_literals;
 
-// Signalling between the venue page on the host socket and presenters' connections, inside one service.
+// The host sockets inside one service on a virtual clock: signalling between the venue page and presenters'
+// connections, what a revoked session still gets, and a command whose write fails.
 class TestHostHub : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<HttpService> m_service;
-    std::unique_ptr<Database> m_db; // a second connection, as the command line would have
-    quint16 m_port = 0;
+    InProcessService m_service;
 
-    struct Account
+    struct Host
     {
-        qint64 id = 0;
-        QString token;
+        InProcessService::Account account;
         QString presenter;
+        QString joinCode;
     };
-    Account m_ann, m_bob;
+    Host m_ann, m_bob;
 
-    Account host(const QString& email)
+    Host host(const QString& email)
     {
-        HostAccounts accounts(*m_db);
-        accounts.add(email, QStringLiteral("Host"), QStringLiteral("long enough"));
-        Account a;
-        a.id = accounts.byEmail(email)->id;
-        a.token = Sessions(*m_db).issue(a.id);
-        Lineup lineup(*m_db, QUrl(QStringLiteral("http://127.0.0.1")));
-        lineup.launchNew(a.id, QStringLiteral("Night"), true, QDateTime::currentMSecsSinceEpoch());
-        lineup.addPresenter(*accounts.byId(a.id), QStringLiteral("p@example.org"));
-        a.presenter = lineup.snapshot(a.id)["presenters"].toArray()[0].toObject()["id"].toString();
-        return a;
+        Host h;
+        h.account = m_service.addHost(email);
+        HttpClient& http = m_service.http();
+        http.post("/v3/host/event/launch", {{"name", "Night"}, {"audienceJoining", true}}, h.account.token);
+        http.post("/v3/host/presenters", {{"email", "p@example.org"}}, h.account.token);
+        const QJsonObject s =
+            QJsonDocument::fromJson(m_service.service().lineup().frame(h.account.id).text.toUtf8()).object();
+        h.presenter = s["presenters"].toArray()[0].toObject()["id"].toString();
+        h.joinCode = s["event"].toObject()["joinCode"].toString();
+        return h;
     }
 
     std::unique_ptr<QWebSocket> open(const QString& token, QStringList* frames)
@@ -50,7 +45,10 @@ class TestHostHub : public QObject
         auto socket = std::make_unique<QWebSocket>();
         QObject::connect(socket.get(), &QWebSocket::textMessageReceived, socket.get(),
                          [frames](const QString& t) { *frames << t; });
-        QNetworkRequest req(QUrl(QStringLiteral("ws://127.0.0.1:%1/v3/host/socket").arg(m_port)));
+        QUrl url = m_service.url();
+        url.setScheme(QStringLiteral("ws"));
+        url.setPath(QStringLiteral("/v3/host/socket"));
+        QNetworkRequest req(url);
         req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         socket->open(req);
         [&] { QTRY_COMPARE(socket->state(), QAbstractSocket::ConnectedState); }();
@@ -61,27 +59,19 @@ class TestHostHub : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(Secrets::init());
-        const QString path = m_dir.filePath(QStringLiteral("db.sqlite"));
-        QString error;
-        m_db = Database::open(path, &error);
-        QVERIFY2(m_db, qPrintable(error));
-        ServerConfig config;
-        config.port = 0;
-        m_service = std::make_unique<HttpService>(config, Database::open(path, &error));
-        m_port = m_service->start(&error);
-        QVERIFY2(m_port != 0, qPrintable(error));
+        QVERIFY(m_service.start());
         m_ann = host(QStringLiteral("ann@example.org"));
         m_bob = host(QStringLiteral("bob@example.org"));
     }
 
     void signallingPassesUnchangedAndOnlyWithinTheHostsEvent()
     {
+        HostHub& hub = m_service.service().hub();
         QStringList toAnn, toAnnPresenter, toBobPresenter, toBob;
-        m_service->hub().addPresenter(m_ann.presenter, [&](const QString& t) { toAnnPresenter << t; });
-        m_service->hub().addPresenter(m_bob.presenter, [&](const QString& t) { toBobPresenter << t; });
-        auto ann = open(m_ann.token, &toAnn);
-        auto bob = open(m_bob.token, &toBob);
+        hub.addPresenter(m_ann.presenter, [&](const QString& t) { toAnnPresenter << t; });
+        hub.addPresenter(m_bob.presenter, [&](const QString& t) { toBobPresenter << t; });
+        auto ann = open(m_ann.account.token, &toAnn);
+        auto bob = open(m_bob.account.token, &toBob);
 
         // Key order and spacing are the page's own and must survive.
         const QString answer =
@@ -96,29 +86,83 @@ private Q_SLOTS:
         ann->sendTextMessage(QStringLiteral("{\"type\":\"candidate\",\"presenterId\":\"nobody\"}"));
         const QString offer =
             QStringLiteral("{\"type\":\"offer\",\"presenterId\":\"%1\",\"sdp\":\"x\"}").arg(m_ann.presenter);
-        m_service->hub().relayToHost(m_ann.id, offer);
+        hub.relayToHost(m_ann.account.id, offer);
         QTRY_COMPARE(toAnn.last(), offer);
         QVERIFY(toBobPresenter.isEmpty());
         QCOMPARE(toAnnPresenter.size(), 1);
         QCOMPARE(toBob.size(), 2);
-        m_service->hub().removePresenter(m_ann.presenter);
-        m_service->hub().removePresenter(m_bob.presenter);
+        hub.removePresenter(m_ann.presenter);
+        hub.removePresenter(m_bob.presenter);
     }
 
-    void revokedSessionLosesItsSocketAtTheNextHeartbeat()
+    void revokedSessionIsCutOff_data()
     {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("it beats") << "heartbeat";
+        QTest::newRow("it relays an answer") << "answer";
+        QTest::newRow("its lineup changes") << "change";
+        QTest::newRow("it stays silent") << "silence";
+    }
+    void revokedSessionIsCutOff()
+    {
+        QFETCH(QString, next);
+        HostHub& hub = m_service.service().hub();
+        QStringList toPresenter;
+        hub.addPresenter(m_ann.presenter, [&](const QString& t) { toPresenter << t; });
+        const QString token = Sessions(m_service.store()).issue(m_ann.account.id, 0);
         QStringList frames;
-        auto ann = open(m_ann.token, &frames);
-        Sessions(*m_db).revokeAll(m_ann.id);
-        ann->sendTextMessage(QStringLiteral("{\"type\":\"heartbeat\",\"stage\":false}"));
+        auto ann = open(token, &frames);
+        Sessions(m_service.store()).revokeAll(m_ann.account.id, 0);
+
+        if (next == QLatin1String("heartbeat"))
+            ann->sendTextMessage(QStringLiteral("{\"type\":\"heartbeat\",\"stage\":false}"));
+        else if (next == QLatin1String("answer"))
+            ann->sendTextMessage(
+                QStringLiteral("{\"type\":\"answer\",\"presenterId\":\"%1\"}").arg(m_ann.presenter));
+        else if (next == QLatin1String("change"))
+            QCOMPARE(m_service.http().post("/v3/join/" + m_ann.joinCode + "/ask", {{"name", "Eve"}}).status,
+                     200);
+        else
+            m_service.advance(1s);
         QTRY_COMPARE(ann->state(), QAbstractSocket::UnconnectedState);
         QCOMPARE(ann->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+        // Neither the lineup, with the presenters' addresses and links, nor an answer got through.
+        QCOMPARE(frames.size(), 2);
+        QVERIFY(toPresenter.isEmpty());
+        hub.removePresenter(m_ann.presenter);
+        m_ann.account.token = Sessions(m_service.store()).issue(m_ann.account.id, 0);
     }
 
-    void cleanupTestCase()
+    void failedWriteFailsTheWholeCommand()
     {
-        m_service.reset();
-        m_db.reset();
+        QStringList frames;
+        auto bob = open(m_bob.account.token, &frames);
+        HttpClient& http = m_service.http();
+        const QString request =
+            http.post("/v3/join/" + m_bob.joinCode + "/ask", {{"name", "Fay"}}).json["request_id"].toString();
+        QTRY_COMPARE(frames.size(), 3);
+
+        // Admitting writes the request and then the presenter; the second write fails.
+        Database& store = m_service.store();
+        store.run(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON presenters BEGIN SELECT RAISE(ABORT, "
+                           "'refused'); END"));
+        QVERIFY(store.ok());
+        QCOMPARE(http.post("/v3/host/requests/" + request + "/admit", {}, m_bob.account.token).status, 500);
+        QSqlQuery q = store.run(QStringLiteral("SELECT state FROM requests WHERE id = ?"), {request});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("open"));
+        q.finish();
+        QTest::qWait(100);
+        QCOMPARE(frames.size(), 3);
+
+        // Nothing of the failed command lingers in the service's copy of the lineup either.
+        store.run(QStringLiteral("DROP TRIGGER refuse"));
+        QCOMPARE(http.post("/v3/host/requests/" + request + "/admit", {}, m_bob.account.token).status, 200);
+        QTRY_COMPARE(frames.size(), 4);
+        const QJsonObject s = QJsonDocument::fromJson(frames.last().toUtf8()).object();
+        QVERIFY(s["requests"].toArray().isEmpty());
+        QCOMPARE(s["presenters"].toArray().last().toObject()["name"].toString(), QStringLiteral("Fay"));
     }
 };
 

@@ -2,10 +2,15 @@
 #include "ServerProcess.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+#include <QUrlQuery>
 
 using Zadizo::Test::HostSocket;
 using Zadizo::Test::PostgresCluster;
@@ -97,6 +102,13 @@ private Q_SLOTS:
                      200);
         s = until(socket, [](const QJsonObject& s) { return s["requests"].toArray().size() == 3; });
         QCOMPARE(names(s["requests"].toArray()), (QStringList{"Eve", "Fay", "Gus"}));
+        // An instance acts on what another one changed a moment ago, heard of or not.
+        const QString hal = m_b.post("/v3/join/" + event["joinCode"].toString() + "/ask", {{"name", "Hal"}})
+                                .json["request_id"]
+                                .toString();
+        QCOMPARE(call(m_a, "POST", "/v3/host/requests/" + hal + "/dismiss"), 200);
+        s = until(socket, [](const QJsonObject& s) { return s["dismissed"].toArray().size() == 1; });
+        QCOMPARE(names(s["requests"].toArray()), (QStringList{"Eve", "Fay", "Gus"}));
 
         // A phone's end time past the cap stops at the cap.
         auto r = m_b.post("/v3/host/remote", {}, m_ann);
@@ -134,6 +146,59 @@ private Q_SLOTS:
         QCOMPARE(s["event"].toObject()["name"].toString(), QStringLiteral("Friday demos"));
         QCOMPARE(s["presenters"].toArray().size(), 1);
         QCOMPARE(s["requests"].toArray().size(), 3);
+    }
+
+    void lostDatabaseIsFoundAgain()
+    {
+        QVERIFY(m_a.start());
+        HostSocket socket(m_a.url(), m_ann);
+        QVERIFY(socket.waitOpen());
+        socket.next("lineup.snapshot");
+        // Until the connection is back a call fails as unavailable, never as anything the app would act on;
+        // then it works, and the other instance hears of it.
+        const auto worksAgain = [&](const QString& email) {
+            QList<int> failed;
+            QDeadlineTimer deadline(20000);
+            int status = 0;
+            while ((status = call(m_b, "POST", "/v3/host/presenters", {{"email", email}})) != 200 &&
+                   !deadline.hasExpired()) {
+                failed << status;
+                QTest::qWait(100);
+            }
+            QCOMPARE(status, 200);
+            QCOMPARE(failed, QList<int>(failed.size(), 503));
+            QVERIFY(!until(socket, [&](const QJsonObject& s) {
+                         return QJsonDocument(s["presenters"].toArray()).toJson().contains(email.toUtf8());
+                     }).isEmpty());
+        };
+
+        // The server drops every connection, as when it restarts or the network between fails.
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "admin");
+            const QUrlQuery where(QUrl(m_cluster.url()));
+            admin.setHostName(where.queryItemValue("host"));
+            admin.setUserName(where.queryItemValue("user"));
+            admin.setDatabaseName("postgres");
+            QVERIFY(admin.open());
+            QSqlQuery kill(admin);
+            QVERIFY(kill.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> "
+                              "pg_backend_pid() AND datname = 'postgres'"));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase("admin");
+        worksAgain(QStringLiteral("eve@example.org"));
+
+        // While the server is down every call is answered at once.
+        QVERIFY(m_cluster.stop());
+        QElapsedTimer waited;
+        waited.start();
+        const auto down = m_b.request("GET", "/v3/host/events", {}, m_ann);
+        QCOMPARE(down.status, 503);
+        QCOMPARE(down.header("Retry-After"), QByteArray("1"));
+        QVERIFY(waited.elapsed() < 5000);
+        QString error;
+        QVERIFY2(m_cluster.start(&error), qPrintable(error));
+        worksAgain(QStringLiteral("fay@example.org"));
     }
 
     void badAddressesAreRefused_data()

@@ -100,7 +100,8 @@ void TestAPIClient::failureKinds()
     const APIClient impatient(server.url(), Clock::system(), 100ms);
 
     const auto stalled = awaitTask(impatient.raw("/stall", Method::get, std::nullopt, std::nullopt));
-    QCOMPARE(failureOf<TransportFailure>(stalled).value().error, QNetworkReply::TimeoutError);
+    QCOMPARE(failureOf<TransportFailure>(stalled).value(),
+             (TransportFailure{QNetworkReply::TimeoutError, APIClient::timedOutText}));
     // A peer that speaks something else ends in a transport failure, never in a status.
     ScriptedServer notHttp;
     notHttp.setDefault(ScriptedReply::rawBytes("SSH-2.0-OpenSSH_9.2\r\n\r\n"));

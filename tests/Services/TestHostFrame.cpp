@@ -44,6 +44,11 @@ private Q_SLOTS:
         QTest::newRow("candidate") << R"({"type":"candidate"})" << int(signal) << QStringList();
         QTest::newRow("show-join with fields")
             << R"({"type":"show-join","code":"ABC","n":[1]})" << int(showJoin) << QStringList();
+        // A frame is read in one walk; what a snapshot would make of members matters only to a snapshot.
+        QTest::newRow("offer with members a snapshot would refuse")
+            << R"({"presenters":7,"event":{"id":1},"type":"offer"})" << int(signal) << QStringList();
+        QTest::newRow("snapshot whose type comes last, once refused")
+            << R"({"presenters":[],"requests":"x","type":"lineup.snapshot"})" << int(none) << QStringList();
     }
     void readsOnlyFramesThatMatter()
     {

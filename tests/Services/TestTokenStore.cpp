@@ -131,11 +131,32 @@ private Q_SLOTS:
         settle(store);
         QCOMPARE(store.load(), std::nullopt);
         QVERIFY(!secrets->items.contains(kItem));
+    }
 
-        // A save queued behind the failing one decides what is remembered.
+    void theLastQueuedSaveDecidesWhatIsRemembered_data()
+    {
+        QTest::addColumn<QList<bool>>("writesFail");
+        QTest::addColumn<std::optional<QString>>("remembered");
+        QTest::newRow("the first fails")
+            << QList<bool>{true, false} << std::optional(QStringLiteral("second"));
+        QTest::newRow("the second fails") << QList<bool>{false, true} << std::optional<QString>();
+    }
+    void theLastQueuedSaveDecidesWhatIsRemembered()
+    {
+        QFETCH(QList<bool>, writesFail);
+        QFETCH(std::optional<QString>, remembered);
+        auto secrets = std::make_shared<FakeSecretStore>();
+        TokenStore store(kService, kAccount, secrets);
+        settle(store);
+        secrets->nextWritesFail = writesFail;
         store.save("first");
         store.save("second");
-        QCOMPARE(store.load(), std::optional(QStringLiteral("second")));
+        // Judged once both writes have answered, as the next launch would find it.
+        settle(store);
+        QCOMPARE(store.load(), remembered);
+        QCOMPARE(secrets->items.contains(kItem), remembered.has_value());
+        if (remembered)
+            QCOMPARE(secrets->items.value(kItem), remembered->toUtf8());
     }
 };
 

@@ -20,8 +20,9 @@ void FakeSecretStore::write(const QString& service, const QString& account, cons
                             std::function<void(Outcome)> done)
 {
     calls << QStringLiteral("write");
-    complete([this, key = Key(service, account), data, done = std::move(done)] {
-        if (unavailable || writesFail)
+    const bool fails = nextWritesFail.isEmpty() ? writesFail : nextWritesFail.takeFirst();
+    complete([this, key = Key(service, account), data, fails, done = std::move(done)] {
+        if (unavailable || fails)
             return done(Outcome::Failed);
         items.insert(key, data);
         done(Outcome::Done);

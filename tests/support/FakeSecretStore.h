@@ -29,6 +29,8 @@ public:
     bool unavailable = false;
     // Only writes fail, as when a collection refuses new items.
     bool writesFail = false;
+    // The outcome of each next write in turn (true: it fails), before writesFail applies.
+    QList<bool> nextWritesFail;
     // "read", "write", "remove", in the order the calls were made.
     QStringList calls;
 

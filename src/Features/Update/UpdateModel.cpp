@@ -17,8 +17,6 @@ namespace Zadizo {
 
 namespace {
 
-constexpr int transferTimeoutMs = 60000;
-
 std::int64_t versionNumber(QStringView piece)
 {
     qsizetype i = 0;
@@ -83,9 +81,9 @@ std::optional<UpdateModel::Release> decodeManifest(const QByteArray& body, QStri
 } // namespace
 
 UpdateModel::UpdateModel(const QUrl& apiBaseURL, QNetworkAccessManager* network, UrlOpener& opener,
-                         std::optional<QString> runningVersion)
+                         std::optional<QString> runningVersion, std::chrono::milliseconds transferTimeout)
     : m_manifest(manifestURL(apiBaseURL)), m_runningVersion(std::move(runningVersion)), m_network(network),
-      m_opener(opener)
+      m_opener(opener), m_transferTimeout(transferTimeout)
 {
 }
 
@@ -140,16 +138,18 @@ Task<> UpdateModel::checkIfDue()
     QNetworkRequest request(m_manifest);
     // No token travels here, but a redirect still must not hop to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(transferTimeoutMs);
+    request.setTransferTimeout(int(m_transferTimeout.count()));
     const auto watch = m_guard.watch();
     QPointer<QNetworkReply> reply = m_network->get(request);
     if (!reply->isFinished())
         co_await awaitSignal(reply.get(), &QNetworkReply::finished);
+    if (!watch)
+        co_return;
+    // Whatever became of the fetch, the next check may go out.
+    m_checking = false;
     if (!reply)
         co_return;
     reply->deleteLater();
-    if (!watch)
-        co_return;
     // Any reply with a body counts, whatever its status; only a failed transfer carries none.
     const QByteArray body = reply->readAll();
     QString minimum;
@@ -162,7 +162,6 @@ Task<> UpdateModel::checkIfDue()
             available = isNewer(release->version, running) ? release : std::nullopt;
         }
     }
-    m_checking = false;
 }
 
 } // namespace Zadizo

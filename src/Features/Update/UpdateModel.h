@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -25,9 +26,13 @@ public:
         friend bool operator==(const Release&, const Release&) = default;
     };
 
-    // runningVersion absent means nothing is ever checked.
+    static constexpr std::chrono::milliseconds defaultTransferTimeout{60000};
+
+    // runningVersion absent means nothing is ever checked; a fetch gives up when no data moved for
+    // transferTimeout.
     UpdateModel(const QUrl& apiBaseURL, QNetworkAccessManager* network, UrlOpener& opener,
-                std::optional<QString> runningVersion = buildVersion());
+                std::optional<QString> runningVersion = buildVersion(),
+                std::chrono::milliseconds transferTimeout = defaultTransferTimeout);
     ~UpdateModel();
     UpdateModel(const UpdateModel&) = delete;
     UpdateModel& operator=(const UpdateModel&) = delete;
@@ -54,6 +59,7 @@ private:
     std::optional<QString> m_runningVersion;
     QNetworkAccessManager* m_network;
     UrlOpener& m_opener;
+    std::chrono::milliseconds m_transferTimeout;
     bool m_checking = false;
     LifetimeGuard m_guard;
 };

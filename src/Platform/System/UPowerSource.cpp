@@ -7,6 +7,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QTimer>
 
 namespace Zadizo {
 
@@ -112,9 +113,13 @@ bool anyLinePowerOnline(const QDBusConnection& bus, const QDeadlineTimer& deadli
 
 } // namespace
 
-UPowerSource::UPowerSource(QDBusConnection bus, std::chrono::milliseconds callTimeout, QObject* parent)
-    : PowerSource(parent), m_bus(std::move(bus)), m_timeout(callTimeout)
+UPowerSource::UPowerSource(QDBusConnection bus, std::chrono::milliseconds callTimeout,
+                           std::chrono::milliseconds retryDelay, QObject* parent)
+    : PowerSource(parent), m_bus(std::move(bus)), m_timeout(callTimeout), m_retryDelay(retryDelay)
 {
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, &UPowerSource::scheduleRefresh);
     // Watch before the first query, so that no change between the two goes unseen.
     m_bus.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
                   SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
@@ -170,7 +175,7 @@ void UPowerSource::scheduleRefresh()
     whenAnswered(methodCall(kPath, kProperties, QStringLiteral("GetAll"), {kInterface}),
                  [this](const QDBusMessage& reply) {
                      if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-                         return applyRefresh({});
+                         return applyRefresh({}, false);
                      const QVariantMap daemon = mapOf(reply.arguments().first());
                      if (!needsDevices(daemon))
                          return applyRefresh(readingFrom(daemon, false));
@@ -212,9 +217,14 @@ void UPowerSource::whenAnswered(const QDBusMessage& call, std::function<void(con
     });
 }
 
-void UPowerSource::applyRefresh(PowerReading reading)
+void UPowerSource::applyRefresh(PowerReading reading, bool answered)
 {
     m_refreshing = false;
+    // Without a retry a reading that failed would stand until UPower happened to signal a change.
+    if (answered)
+        m_retry->stop();
+    else if (!m_refreshAgain)
+        m_retry->start(m_retryDelay);
     const bool differs = !m_primed || reading != m_reading;
     m_reading = reading;
     m_primed = true;

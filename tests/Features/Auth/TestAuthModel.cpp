@@ -96,13 +96,15 @@ private:
 
 struct Fixture
 {
-    explicit Fixture(std::optional<QByteArray> stored = std::nullopt)
+    explicit Fixture(std::optional<QByteArray> stored = std::nullopt,
+                     std::chrono::milliseconds idleTimeout = APIClient::defaultIdleTimeout)
     {
         if (stored)
             secrets->items.insert({service, account}, *stored);
         tokens = std::make_unique<TokenStore>(service, account, secrets);
         model = std::make_unique<AuthModel>(
-            DeviceAuthService(APIClient(server.url(), clock), AuthModel::clientID), *tokens, opener);
+            DeviceAuthService(APIClient(server.url(), clock, idleTimeout), AuthModel::clientID), *tokens,
+            opener);
         log = std::make_unique<StateLog>(model->state);
         QObject::connect(&server, &ScriptedServer::requestReceived, [this] {
             if (server.requests().last().path() == pollPath)
@@ -174,6 +176,9 @@ private Q_SLOTS:
     void restore_data();
     void restore();
     void restoreOvertakenBySignIn();
+    void signInWhileSignedIn_data();
+    void signInWhileSignedIn();
+    void idleTimeoutReadsAsATimeout();
     void secondSignInReplacesTheFirst();
     void signOutTwiceIsSilent();
     void goneBeforeItsFlowStarts();
@@ -251,6 +256,53 @@ void TestAuthModel::signIn()
     if (opened)
         QCOMPARE(f.opener.opened.first().host(), QStringLiteral("127.0.0.1"));
     QCOMPARE(f.server.requests().first().body, QByteArray(R"({"client_id":"zadizo-menubar"})"));
+}
+
+void TestAuthModel::signInWhileSignedIn_data()
+{
+    QTest::addColumn<ScriptedReply>("answer");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::newRow("granted") << granted() << QByteArray("granted");
+    QTest::newRow("denied") << pollError("access_denied") << QByteArray("old");
+}
+
+// The token in use stays until a new one is granted: a sign-in that fails on the way leaves the host as
+// signed in as before, by the keychain.
+void TestAuthModel::signInWhileSignedIn()
+{
+    QFETCH(ScriptedReply, answer);
+    QFETCH(QByteArray, kept);
+    Fixture f(QByteArray("old"));
+    f.settleStore();
+    f.script({{mePath, me()},
+              {codePath, code()},
+              {pollPath, pollError("authorization_pending")},
+              {pollPath, answer},
+              {mePath, me()}});
+    f.model->restore();
+    QTRY_VERIFY(std::holds_alternative<AuthModel::SignedIn>(f.model->state.peek()));
+
+    f.model->signIn();
+    QTRY_VERIFY(std::holds_alternative<AuthModel::Authorizing>(f.model->state.peek()));
+    f.clock.advanceToNext();
+    QTRY_COMPARE(f.requestsTo(pollPath), 1);
+    f.settleStore();
+    QCOMPARE(f.keychain(), std::optional<QByteArray>("old"));
+    QCOMPARE(f.tokens->load(), std::optional<QString>("old"));
+
+    f.runUntilSettled();
+    QCOMPARE(f.requestsTo(pollPath), 2);
+    QCOMPARE(f.keychain(), std::optional<QByteArray>(kept));
+}
+
+void TestAuthModel::idleTimeoutReadsAsATimeout()
+{
+    Fixture f(std::nullopt, 100ms);
+    f.settleStore();
+    f.script({{codePath, ScriptedReply::stall()}});
+    f.model->signIn();
+    f.runUntilSettled();
+    QCOMPARE(f.log->states, QStringList{"failed " + QString(APIClient::timedOutText)});
 }
 
 void TestAuthModel::abandonedWhileHeld_data()

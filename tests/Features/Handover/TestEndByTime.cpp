@@ -5,9 +5,10 @@
 using namespace Zadizo;
 
 namespace {
+// The instant at that UTC time of day, written in local time: the inputs are what the panel hands over.
 QDateTime at(int hour, int minute, int second = 0)
 {
-    return QDateTime(QDate(2026, 12, 19), QTime(hour, minute, second), Qt::UTC);
+    return QDateTime(QDate(2026, 12, 19), QTime(hour, minute, second), Qt::UTC).toLocalTime();
 }
 QList<QDateTime> times(std::initializer_list<QDateTime> list)
 {
@@ -30,8 +31,12 @@ private Q_SLOTS:
 
 void TestEndByTime::initTestCase()
 {
-    // A fixed zone away from UTC: the offers are instants, whatever the local clock shows.
+    // A zone half an hour off the hour: quarter-hour marks are instants, not local times of day.
     qputenv("TZ", "Asia/Kolkata");
+    const QDateTime local = at(20, 7, 30);
+    QCOMPARE(local.timeSpec(), Qt::LocalTime);
+    QCOMPARE(local.offsetFromUtc(), 5 * 3600 + 30 * 60);
+    QCOMPARE(local.time(), QTime(1, 37, 30));
 }
 
 void TestEndByTime::options_data()

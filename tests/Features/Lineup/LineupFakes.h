@@ -54,7 +54,7 @@ public:
         std::optional<MacWord> mac;
     };
 
-    explicit FakeChannel(const TestClock& clock) : m_clock(clock) {}
+    explicit FakeChannel(TestClock& clock) : m_clock(clock) {}
 
     Task<std::optional<HostFrame>> nextFrame() override
     {
@@ -82,7 +82,10 @@ public:
     Task<bool> sendHeartbeat(bool stage, std::optional<MacWord> mac) override
     {
         beats.push_back({m_clock.elapsed(), stage, mac});
-        co_return !m_closed;
+        const auto self = shared_from_this();
+        if (beatTakes)
+            co_await m_clock.sleep(*beatTakes);
+        co_return !m_closed && !beatsFail;
     }
 
     void push(HostFrame frame)
@@ -100,6 +103,9 @@ public:
 
     // A real socket reports its close only later; with this set the stream ends at end(), not at close().
     bool lingerOnClose = false;
+    // A heartbeat send that takes this long on the clock, and one that fails.
+    std::optional<Clock::Duration> beatTakes;
+    bool beatsFail = false;
     int closes = 0;
     QStringList sent;
     std::vector<Beat> beats;
@@ -118,7 +124,7 @@ private:
             MainQueue::post([waiter] { waiter.resume(); });
     }
 
-    const TestClock& m_clock;
+    TestClock& m_clock;
     std::deque<HostFrame> m_frames;
     std::coroutine_handle<> m_waiter;
     bool m_closed = false;
@@ -128,7 +134,7 @@ private:
 class FakeSocket final : public LineupSocket
 {
 public:
-    explicit FakeSocket(const TestClock& clock) : m_clock(clock) {}
+    explicit FakeSocket(TestClock& clock) : m_clock(clock) {}
 
     std::shared_ptr<LineupChannel> connect(const QString& bearer) override
     {
@@ -144,7 +150,7 @@ public:
     std::vector<std::shared_ptr<FakeChannel>> channels;
 
 private:
-    const TestClock& m_clock;
+    TestClock& m_clock;
 };
 
 // Records every call as "name(args) bearer". Calls answer at once with `succeed` unless `hold` is set; then

@@ -166,6 +166,9 @@ private Q_SLOTS:
     void backoffGrowsToTenAndAnyFrameResetsIt_data();
     void backoffGrowsToTenAndAnyFrameResetsIt();
     void heartbeatBeginsWithEachConnectionsFirstSnapshot();
+    void heartbeatWaitsThirtySecondsFromEachSendsEnd_data();
+    void heartbeatWaitsThirtySecondsFromEachSendsEnd();
+    void stopDuringTheBackoffEndsTheLoop();
     void stopClearsTheSession();
     void oldLoopLeavesTheNewHeartbeatAlone();
     void applyDerivesActivityLiveAndStageTurn();
@@ -302,6 +305,59 @@ void TestLineupModel::heartbeatBeginsWithEachConnectionsFirstSnapshot()
     fresh.model->reportStage();
     TestClock::settle();
     QVERIFY(fresh.socket->channels.empty());
+}
+
+void TestLineupModel::heartbeatWaitsThirtySecondsFromEachSendsEnd_data()
+{
+    QTest::addColumn<std::optional<Clock::Duration>>("takes");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<Clock::Duration>("spacing");
+    QTest::newRow("slow") << std::optional<Clock::Duration>(7s) << false << Clock::Duration(37s);
+    QTest::newRow("failed at once") << std::optional<Clock::Duration>() << true << Clock::Duration(30s);
+    QTest::newRow("slow, then failed") << std::optional<Clock::Duration>(7s) << true << Clock::Duration(37s);
+}
+
+void TestLineupModel::heartbeatWaitsThirtySecondsFromEachSendsEnd()
+{
+    QFETCH(std::optional<Clock::Duration>, takes);
+    QFETCH(bool, fails);
+    QFETCH(Clock::Duration, spacing);
+    Rig rig;
+    auto& channel = rig.start();
+    channel.beatTakes = takes;
+    channel.beatsFail = fails;
+    rig.deliver(frame(lineup(std::nullopt)));
+    rig.clock.advance(2 * spacing + 1s);
+    QCOMPARE(channel.beats.size(), std::size_t(3));
+    QCOMPARE(channel.beats[1].at - channel.beats[0].at, spacing);
+    QCOMPARE(channel.beats[2].at - channel.beats[1].at, spacing);
+    // A failed beat ends neither the heartbeat nor the connection.
+    QCOMPARE(rig.model->state(), LineupModel::State::Live);
+    QCOMPARE(rig.socket->channels.size(), std::size_t(1));
+    // The send in flight completes, so that nothing is left waiting on the clock.
+    if (takes)
+        rig.clock.advance(*takes);
+}
+
+void TestLineupModel::stopDuringTheBackoffEndsTheLoop()
+{
+    Rig rig;
+    rig.start();
+    rig.socket->last().end();
+    TestClock::settle();
+    QCOMPARE(rig.model->state(), LineupModel::State::Reconnecting);
+    rig.clock.advance(1s);
+    rig.model->stop();
+    QCOMPARE(rig.model->state(), LineupModel::State::Idle);
+    rig.clock.advance(60s);
+    QCOMPARE(rig.socket->channels.size(), std::size_t(1));
+    QCOMPARE(rig.clock.pendingTimers(), std::size_t(0));
+
+    // A new start dials at once, and the old loop, woken from its sleep, dials nothing besides.
+    rig.start(QStringLiteral("t2"));
+    rig.clock.advance(60s);
+    QCOMPARE(rig.socket->bearers, (QStringList{"t1", "t2"}));
+    QCOMPARE(rig.model->state(), LineupModel::State::Connecting);
 }
 
 void TestLineupModel::stopClearsTheSession()

@@ -31,8 +31,9 @@ Release release(const char* version, const char* url = "https://dl.example.test/
 
 struct Fixture
 {
-    explicit Fixture(std::optional<QString> running = QStringLiteral("1.2.0"))
-        : model(server.url(), &network, opener, std::move(running))
+    explicit Fixture(std::optional<QString> running = QStringLiteral("1.2.0"),
+                     std::chrono::milliseconds transferTimeout = UpdateModel::defaultTransferTimeout)
+        : model(server.url(), &network, opener, std::move(running), transferTimeout)
     {
         watch();
     }
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void check();
     void redirectsStayOnTheOrigin();
     void checksInFlightAreNotQueued();
+    void hungFetchGivesWayToTheNextCheck();
     void noVersionNoCheck();
     void openDownload_data();
     void openDownload();
@@ -231,6 +233,19 @@ void TestUpdateModel::checksInFlightAreNotQueued()
     QVERIFY(awaitTask(f.model.checkIfDue()));
     QCOMPARE(f.server.requests().size(), 2);
     QCOMPARE(f.notices, 0);
+}
+
+void TestUpdateModel::hungFetchGivesWayToTheNextCheck()
+{
+    Fixture f(QStringLiteral("1.2.0"), 200ms);
+    f.server.enqueue("GET", manifestPath, ScriptedReply::stall());
+    f.server.enqueue("GET", manifestPath, ScriptedReply::json(200, manifest("1.3.0", "1.0")));
+    QVERIFY(awaitTask(f.model.checkIfDue(), 10s));
+    QCOMPARE(f.model.available.peek(), MaybeRelease());
+    // The timed-out fetch no longer counts as one in flight.
+    QVERIFY(awaitTask(f.model.checkIfDue(), 10s));
+    QCOMPARE(f.server.requests().size(), 2);
+    QCOMPARE(f.model.available.peek(), MaybeRelease(release("1.3.0")));
 }
 
 void TestUpdateModel::noVersionNoCheck()

@@ -45,6 +45,15 @@ async function endEvent() {
   await host.snapshot((s) => s.event === null, seen);
 }
 
+// A presenter invited to the current event, with their page open on a laptop.
+async function presenterOnLaptop(email) {
+  const me = await invite(email);
+  const ctx = await laptop();
+  const page = await ctx.newPage();
+  await page.goto(me.link);
+  return { me, ctx, page };
+}
+
 const phone = (options = {}) => browser.newContext({ viewport: sizes.phone, isMobile: true, hasTouch: true, ...options });
 const laptop = () => browser.newContext({ viewport: sizes.laptop });
 
@@ -92,12 +101,9 @@ test("the join page: readable while loading, closed on load, waiting, and told w
 
 test("the presenter page says on stage in its title and an announced banner, and tells the event's end",
   async () => {
-    const event = await launch("Talks");
+    await launch("Talks");
     await invite("ahead@example.org");
-    const me = await invite("bea@example.org");
-    const ctx = await laptop();
-    const page = await ctx.newPage();
-    await page.goto(me.link);
+    const { me, ctx, page } = await presenterOnLaptop("bea@example.org");
     await page.waitForSelector("#place:text-is('1 presenter before you.')");
     assert.equal(await page.title(), "Your presentation · Talks");
     assert.equal(await page.textContent("#banner"), "");
@@ -123,7 +129,6 @@ test("the presenter page says on stage in its title and an announced banner, and
     await page.waitForSelector("#place:text-is('This event has ended.')");
     assert.equal(await page.locator("#share").isHidden(), true);
     await shoot(page, "presenter-ended");
-    assert.ok(event);
     await ctx.close();
   });
 
@@ -220,4 +225,31 @@ test("the phone's commands name what they act on, so a double tap brings up one 
   assert.equal(await page.locator("#controls").isHidden(), true);
   await shoot(page, "remote-ended");
   await ctx.close();
+});
+
+test("the presenter's and the phone's pages say hang tight while the host has no stage", async () => {
+  await launch("Stage night");
+  const { ctx, page: presenter } = await presenterOnLaptop("dee@example.org");
+  await presenter.waitForSelector("#place:text-is('You\\'re next.')");
+  const phoneCtx = await phone();
+  const remote = await phoneCtx.newPage();
+  await pairPhone(remote);
+
+  // The host's computer reports that its venue screen is gone.
+  let seen = host.mark();
+  host.send(JSON.stringify({ type: "heartbeat", stage: false }));
+  await host.snapshot((s) => s.event?.status === "interrupted", seen);
+  for (const page of [presenter, remote]) {
+    await page.waitForSelector("#banner:has-text('Hang tight')");
+    assert.equal(await page.getAttribute("#banner", "role"), "alert");
+  }
+  await shoot(presenter, "presenter-hang-tight");
+  await shoot(remote, "remote-hang-tight");
+
+  seen = host.mark();
+  host.send(JSON.stringify({ type: "heartbeat", stage: true }));
+  await host.snapshot((s) => s.event?.status === "live", seen);
+  for (const page of [presenter, remote]) await page.waitForSelector("#banner:empty", { state: "attached" });
+  await ctx.close();
+  await phoneCtx.close();
 });

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Features/Venue/WebVenuePage.h"
+
+#include <QApplication>
+#include <QTest>
+
+// The web engine's own code frees some objects through a pointer of another size; that is not ours to find,
+// and the sanitizer would stop at its first one.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
+// A test of the real web engine: set up as the application does, before the QApplication, and quiet about GL
+// where the display has none.
+#define ZADIZO_WEBENGINE_TEST_MAIN(TestObject)                                                               \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))                                        \
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");                                          \
+        Zadizo::WebVenuePage::prepareProcess();                                                              \
+        QApplication app(argc, argv);                                                                        \
+        TestObject test;                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }

@@ -425,7 +425,10 @@ int main(int argc, char** argv)
         {"large lineups", flag("--large-events", 10), flag("--presenters", 1000), rate, seconds},
     };
     bool ok = true;
-    for (const Scenario& s : scenarios)
-        ok = runScenario(s) && ok;
+    // A scenario of no events is left out (--events 0, --large-events 0).
+    for (const Scenario& s : scenarios) {
+        if (s.events > 0)
+            ok = runScenario(s) && ok;
+    }
     return ok ? 0 : 1;
 }

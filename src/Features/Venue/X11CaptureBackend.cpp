@@ -166,6 +166,10 @@ X11CaptureBackend::X11CaptureBackend(QObject* parent) : X11CaptureBackend(Deskto
 X11CaptureBackend::X11CaptureBackend(Desktop desktop, QObject* parent)
     : QObject(parent), m_desktop(std::move(desktop))
 {
+    if (!m_desktop.displays) {
+        m_ownDisplays = std::make_unique<DesktopDisplays>();
+        m_desktop.displays = m_ownDisplays.get();
+    }
 }
 
 X11CaptureBackend::~X11CaptureBackend()

@@ -197,7 +197,7 @@ private Q_SLOTS:
     void windowCaptureWhileCoveredUntilClosed();
     void displayCaptureBlacksOutOurWindows();
     void clientListGivesTheOrder();
-    void waylandSessionSaysSo();
+    void ownDisplayListAndWaylandSession();
 
 private:
     CapturePickerDialog* openPicker();
@@ -384,12 +384,23 @@ void TestScreenCaptureOnDesktop::clientListGivesTheOrder()
     QCOMPARE(titles, (QStringList{"Second", "First"}));
 }
 
-void TestScreenCaptureOnDesktop::waylandSessionSaysSo()
+void TestScreenCaptureOnDesktop::ownDisplayListAndWaylandSession()
 {
     PatternProcess other("An X11 application", QRect(100, 100, 400, 300));
+    // A backend on its own reads the desktop's displays itself; told of no venue display, it offers both.
+    X11CaptureBackend backend;
+    MyScreenCapture capture(backend);
+    capture.pick();
+    QCOMPARE(texts(backend.picker()->findChild<QListWidget*>("captureDisplays")),
+             (QStringList{"screen", "RIGHT"}));
+    backend.picker()->reject();
+    QTRY_VERIFY(!backend.picker());
+
     qputenv("XDG_SESSION_TYPE", "wayland");
-    CapturePickerDialog* dialog = openPicker();
+    capture.pick();
+    CapturePickerDialog* dialog = backend.picker();
     qunsetenv("XDG_SESSION_TYPE");
+    QVERIFY(dialog);
     QVERIFY(dialog->findChild<QWidget*>("captureNote"));
     QCOMPARE(texts(dialog->findChild<QListWidget*>("captureWindows")), QStringList{other.title});
     QCOMPARE(dialog->findChild<QListWidget*>("captureDisplays")->count(), 0);

@@ -2,6 +2,8 @@
 
 #include "Core/Graphemes.h"
 
+#include <QLocale>
+
 namespace Zadizo::PanelText {
 
 namespace {
@@ -44,6 +46,11 @@ QString limited(const QString& text, qsizetype limit)
         cut = at;
     }
     return text.left(cut);
+}
+
+QString timeOfDay(const QDateTime& time)
+{
+    return QLocale().toString(time.toLocalTime().time(), QLocale::ShortFormat);
 }
 
 } // namespace Zadizo::PanelText

@@ -24,8 +24,8 @@
 
 namespace Zadizo {
 
-CheckStep::CheckStep(ControlPanelModel& model, const MacPower& power, Clock& clock, QWidget* parent)
-    : QWidget(parent), m_model(model), m_power(power), m_clock(clock)
+CheckStep::CheckStep(ControlPanelModel& model, const MacPower& power, QWidget* parent)
+    : QWidget(parent), m_model(model), m_power(power), m_clock(model.clock())
 {
     setObjectName(QStringLiteral("CheckStep"));
     auto* stack = new QVBoxLayout(this);
@@ -34,7 +34,7 @@ CheckStep::CheckStep(ControlPanelModel& model, const MacPower& power, Clock& clo
 
     auto* phoneRow = new PanelRow(Theme::heroRowHeight, Theme::rowGutter, this);
     m_phone = new RowTitle(QString(), QStringLiteral("Check your phone shows this number"), Theme::title,
-                           false, clock, phoneRow);
+                           false, m_clock, phoneRow);
     m_code = new QLabel(phoneRow);
     m_code->setObjectName(QStringLiteral("phoneCode"));
     m_code->setTextFormat(Qt::PlainText);
@@ -51,7 +51,7 @@ CheckStep::CheckStep(ControlPanelModel& model, const MacPower& power, Clock& clo
 
     auto* endRow = new PanelRow(Theme::heroRowHeight, Theme::rowGutter, this);
     endRow->addWidget(new RowTitle(QStringLiteral("The event ends at"),
-                                   QStringLiteral("Your phone can extend it"), Theme::title, false, clock,
+                                   QStringLiteral("Your phone can extend it"), Theme::title, false, m_clock,
                                    endRow));
     endRow->addSpacing(8);
     endRow->addStretch();
@@ -87,13 +87,7 @@ CheckStep::CheckStep(ControlPanelModel& model, const MacPower& power, Clock& clo
     m_acknowledge->setObjectName(QStringLiteral("acknowledgeCheckbox"));
     connect(m_acknowledge, &PanelCheckbox::toggled, this,
             [this](bool on) { m_model.handover.acknowledged = on; });
-    m_handOver = new HandOverButton(
-        false,
-        [this] {
-            if (m_shownEnd)
-                m_model.handover.approve(m_phoneId, *m_shownEnd);
-        },
-        actRow);
+    m_handOver = new HandOverButton(false, [this] { handOver(); }, actRow);
     actRow->addWidget(m_acknowledge);
     actRow->addSpacing(8);
     actRow->addStretch();
@@ -117,8 +111,10 @@ CheckStep::~CheckStep()
 
 void CheckStep::render(const PanelState& state)
 {
-    if (!state.asking)
+    if (!state.asking) {
+        m_phoneId.clear();
         return;
+    }
     const RemotePhone& phone = *state.asking;
     HandoverModel& handover = m_model.handover;
     // One instant for the shown time, the offers and their distances.
@@ -153,6 +149,14 @@ void CheckStep::render(const PanelState& state)
     m_handOver->setReady(acknowledged && !handover.approving.get());
     m_failed->setVisible(handover.approveFailed.get());
     m_fullDay->setVisible(!end.shown);
+}
+
+void CheckStep::handOver()
+{
+    // Judged afresh at the click, which shows at once: the time sent is the time on show, never one past.
+    render(m_model.state());
+    if (m_shownEnd && !m_phoneId.isEmpty())
+        m_model.handover.approve(m_phoneId, *m_shownEnd);
 }
 
 void CheckStep::setMenuItems(QList<std::pair<QDateTime, QString>> items)

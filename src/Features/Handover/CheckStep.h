@@ -36,7 +36,7 @@ public:
     // often.
     static constexpr std::chrono::seconds recheckEvery{2};
 
-    CheckStep(ControlPanelModel& model, const MacPower& power, Clock& clock, QWidget* parent = nullptr);
+    CheckStep(ControlPanelModel& model, const MacPower& power, QWidget* parent = nullptr);
     ~CheckStep() override;
 
     // Shows the asking phone of the state, judged at the clock's present and the power source's reading.
@@ -47,6 +47,7 @@ public:
 
 private:
     void tick();
+    void handOver();
     void setMenuItems(QList<std::pair<QDateTime, QString>> items);
 
     ControlPanelModel& m_model;

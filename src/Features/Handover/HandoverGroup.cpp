@@ -15,19 +15,21 @@
 
 namespace Zadizo {
 
-HandoverGroup::HandoverGroup(ControlPanelModel& model, const MacPower& power, Clock& clock, QWidget* parent)
+HandoverGroup::HandoverGroup(ControlPanelModel& model, const MacPower& power, QWidget* parent)
     : PanelGroup(parent), m_model(model)
 {
     setObjectName(QStringLiteral("HandoverGroup"));
 
     auto* header = new PanelRow(Theme::rowHeight, Theme::rowGutter, this);
-    header->addWidget(new RowTitle(QStringLiteral("Run from your phone"), std::nullopt, Theme::title, false,
-                                   clock, header));
+    header->addWidget(new RowTitle(QStringLiteral("Run from your phone"), std::nullopt, Theme::title, false, model.clock(), header));
     header->addSpacing(8);
     header->addStretch();
     m_notMine = new StyledButton(ButtonStyles::rowLink, QStringLiteral("Not my phone"), header);
     m_notMine->setObjectName(QStringLiteral("notMyPhoneButton"));
-    connect(m_notMine, &StyledButton::clicked, this, [this] { m_model.handover.decline(m_askingId); });
+    connect(m_notMine, &StyledButton::clicked, this, [this] {
+        if (const auto asking = m_model.state().asking)
+            m_model.handover.decline(asking->id);
+    });
     auto* cancel = new StyledButton(ButtonStyles::rowLink, QStringLiteral("Cancel"), header);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &StyledButton::clicked, this, [this] { m_model.handover.close(); });
@@ -35,7 +37,7 @@ HandoverGroup::HandoverGroup(ControlPanelModel& model, const MacPower& power, Cl
     header->addWidget(cancel);
     addRow(header);
 
-    m_check = new CheckStep(model, power, clock, this);
+    m_check = new CheckStep(model, power, this);
     addRow(m_check);
     m_scan = new ScanStep(this);
     addRow(m_scan);
@@ -68,7 +70,6 @@ HandoverGroup::HandoverGroup(ControlPanelModel& model, const MacPower& power, Cl
 void HandoverGroup::render(const PanelState& state)
 {
     const bool asking = state.asking.has_value();
-    m_askingId = asking ? state.asking->id : QString();
     m_notMine->setVisible(asking);
 
     const auto* scan = std::get_if<HandoverModel::Scan>(&state.handover);

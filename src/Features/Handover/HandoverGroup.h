@@ -1,9 +1,6 @@
 #pragma once
 
-#include "Core/Clock.h"
 #include "DesignSystem/PanelGroup.h"
-
-#include <QString>
 
 namespace Zadizo {
 
@@ -21,7 +18,7 @@ class HandoverGroup : public PanelGroup
     Q_OBJECT
 
 public:
-    HandoverGroup(ControlPanelModel& model, const MacPower& power, Clock& clock, QWidget* parent = nullptr);
+    HandoverGroup(ControlPanelModel& model, const MacPower& power, QWidget* parent = nullptr);
 
     void render(const PanelState& state);
 
@@ -32,8 +29,6 @@ private:
     ScanStep* m_scan;
     QWidget* m_failed;
     QWidget* m_waiting;
-    // The phone on show, which "Not my phone" declines.
-    QString m_askingId;
 };
 
 } // namespace Zadizo

@@ -31,7 +31,7 @@ const QString timelessAgreement = QStringLiteral(
 // The group bound as the panel's root will bind it; ask() has a phone ask for the controls.
 struct Group : HandoverViews
 {
-    HandoverGroup* view = place(new HandoverGroup(model, mac, clock));
+    std::unique_ptr<HandoverGroup> view = std::make_unique<HandoverGroup>(model, mac);
 
     Group()
     {
@@ -44,7 +44,8 @@ struct Group : HandoverViews
                std::move(endsBy), std::move(capAt));
     }
     template<class W = QWidget> W* find(const QString& name) const { return view->findChild<W*>(name); }
-    bool showing(const QString& name) const { return shows(find(name)); }
+    bool showing(const QString& name) const { return find(name)->isVisibleTo(view.get()); }
+    QStringList notes() const { return Test::notes(*view); }
     QString endLabel() const
     {
         return find<StyledButton>(QStringLiteral("endTimeButton"))->findChild<MarkedLabel*>()->text();
@@ -53,8 +54,14 @@ struct Group : HandoverViews
     QMenu* endMenu() const { return find<QMenu>(QStringLiteral("endTimeMenu")); }
     void click(const QString& name)
     {
+        layOut(*view);
         QTest::mouseClick(find(name), Qt::LeftButton);
         TestClock::settle();
+    }
+    void shot(const QString& name)
+    {
+        TestClock::settle();
+        writePanelShot(*view, QStringLiteral("panel-") + name);
     }
 };
 
@@ -157,6 +164,7 @@ void TestHandoverGroup::scanStepCodeReadsAsTheInvitation()
     const QString url = QStringLiteral("https://zadizo.example.test/r/7Q4K-M2XD-91ZP?from=panel");
     g.handover.step = HandoverModel::Scan{url};
     TestClock::settle();
+    layOut(*g.view);
     auto* scan = g.find<ScanStep>(QStringLiteral("ScanStep"));
     QCOMPARE(scan->url(), url);
     // Ink modules on the panel's black: the bright pixels are the code.

@@ -3,6 +3,7 @@
 #include "Features/Handover/PhoneControl.h"
 #include "HandoverViewFixture.h"
 
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
@@ -14,7 +15,7 @@ namespace {
 
 struct Control : HandoverViews
 {
-    PhoneControl* view = place(new PhoneControl(model));
+    std::unique_ptr<PhoneControl> view = std::make_unique<PhoneControl>(model);
 
     Control()
     {
@@ -22,6 +23,7 @@ struct Control : HandoverViews
     }
 
     template<class W = QWidget> W* find(const QString& name) const { return view->findChild<W*>(name); }
+    bool showing(const QString& name) const { return find(name)->isVisibleTo(view.get()); }
     QMenu* menu() const { return find<QMenu>(QStringLiteral("phoneMenu")); }
     QAction* item(const QString& text) const
     {
@@ -68,11 +70,12 @@ void TestPhoneControl::withoutAPhoneStartsAHandover()
     Control c;
     // A phone that only asks holds nothing yet.
     c.phones({remote(QStringLiteral("p1"), QStringLiteral("Ada's phone"), Wire::Remote::Status::asked)});
-    QVERIFY(c.shows(c.find(QStringLiteral("phoneButton"))));
-    QVERIFY(!c.shows(c.find(QStringLiteral("phoneMenuButton"))));
+    QVERIFY(c.showing(QStringLiteral("phoneButton")));
+    QVERIFY(!c.showing(QStringLiteral("phoneMenuButton")));
     QVERIFY(c.find(QStringLiteral("phoneButton"))
                 ->toolTip()
                 .contains(QStringLiteral("Run this event from your phone")));
+    layOut(*c.view);
     QTest::mouseClick(c.find(QStringLiteral("phoneButton")), Qt::LeftButton);
     QCOMPARE(c.handover.step.peek(), HandoverModel::Step(HandoverModel::Preparing{}));
 }
@@ -114,8 +117,8 @@ void TestPhoneControl::menuListsThePhonesAndTheEventsEnd()
     QFETCH(QStringList, menu);
     Control c;
     c.phones(remotes, endsBy.isEmpty() ? std::nullopt : std::optional(endsBy));
-    QVERIFY(!c.shows(c.find(QStringLiteral("phoneButton"))));
-    QVERIFY(c.shows(c.find(QStringLiteral("phoneMenuButton"))));
+    QVERIFY(!c.showing(QStringLiteral("phoneButton")));
+    QVERIFY(c.showing(QStringLiteral("phoneMenuButton")));
     QCOMPARE(c.find<StatusDot>(QStringLiteral("phoneDot"))->isOn(), dot);
     QCOMPARE(read(c.menu()), menu);
 }
@@ -140,7 +143,7 @@ void TestPhoneControl::menuActions()
 
     // Once no phone holds the controls the button starts a handover again.
     c.phones({});
-    QVERIFY(c.shows(c.find(QStringLiteral("phoneButton"))));
+    QVERIFY(c.showing(QStringLiteral("phoneButton")));
 }
 
 void TestPhoneControl::screenshots()
@@ -149,19 +152,24 @@ void TestPhoneControl::screenshots()
     Control c;
     c.phones({remote("p1", "Ada's phone", S::approved), remote("p2", "Desk", S::approved, false)},
              QStringLiteral("2026-12-19T22:30:00.000Z"));
-    // The host's column with the control at its trailing edge and the menu open under it.
-    c.host->layout()->setAlignment(c.view, Qt::AlignRight);
-    c.fit();
-    const QImage column = c.host->grab().toImage();
-    const QImage menu = c.menu()->grab().toImage();
-    QImage picture(column.width(), column.height() + menu.height() + 8, QImage::Format_ARGB32_Premultiplied);
+    // The control at the trailing end of a row, as the event row holds it, and its menu open under it.
+    QWidget row;
+    auto* line = new QHBoxLayout(&row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addStretch();
+    auto* control = new PhoneControl(c.model, &row);
+    control->render(c.model.state());
+    line->addWidget(control);
+    const QImage column = writePanelShot(row, QStringLiteral("panel-phone-menu"));
+    const QImage menu = control->findChild<QMenu*>(QStringLiteral("phoneMenu"))->grab().toImage();
+    QImage picture(column.width(), column.height() + menu.height(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Theme::bgBase);
     QPainter p(&picture);
     p.drawImage(0, 0, column);
     p.drawImage(column.width() - menu.width() - static_cast<int>(Theme::panelPadding), column.height(), menu);
     p.end();
-    const QString dir = qEnvironmentVariable("ZADIZO_TEST_OUTPUT", QDir::tempPath());
-    QVERIFY(picture.save(dir + QStringLiteral("/panel-phone-menu.png")));
+    QVERIFY(picture.save(qEnvironmentVariable("ZADIZO_TEST_OUTPUT", QDir::tempPath()) +
+                         QStringLiteral("/panel-phone-menu.png")));
 }
 
 QTEST_MAIN(TestPhoneControl)

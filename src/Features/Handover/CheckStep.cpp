@@ -2,11 +2,11 @@
 
 #include "DesignSystem/PanelCheckbox.h"
 #include "DesignSystem/PanelRow.h"
+#include "DesignSystem/PlainLabel.h"
 #include "DesignSystem/PlainToolTip.h"
 #include "DesignSystem/RowDivider.h"
 #include "DesignSystem/RowTitle.h"
 #include "DesignSystem/StyledButton.h"
-#include "DesignSystem/Styling.h"
 #include "DesignSystem/Theme.h"
 #include "Features/ControlPanel/ControlPanelModel.h"
 #include "Features/ControlPanel/PanelText.h"
@@ -35,13 +35,8 @@ CheckStep::CheckStep(ControlPanelModel& model, const MacPower& power, QWidget* p
     auto* phoneRow = new PanelRow(Theme::heroRowHeight, Theme::rowGutter, this);
     m_phone = new RowTitle(QString(), QStringLiteral("Check your phone shows this number"), Theme::title,
                            false, m_clock, phoneRow);
-    m_code = new QLabel(phoneRow);
+    m_code = PlainLabel::make(QString(), Theme::codeLg, Theme::text1, phoneRow);
     m_code->setObjectName(QStringLiteral("phoneCode"));
-    m_code->setTextFormat(Qt::PlainText);
-    Styling::textStyle(m_code, Theme::codeLg);
-    QPalette codeColor = m_code->palette();
-    codeColor.setColor(QPalette::WindowText, Theme::text1);
-    m_code->setPalette(codeColor);
     phoneRow->addWidget(m_phone);
     phoneRow->addSpacing(8);
     phoneRow->addStretch();
@@ -87,7 +82,8 @@ CheckStep::CheckStep(ControlPanelModel& model, const MacPower& power, QWidget* p
     m_acknowledge->setObjectName(QStringLiteral("acknowledgeCheckbox"));
     connect(m_acknowledge, &PanelCheckbox::toggled, this,
             [this](bool on) { m_model.handover.acknowledged = on; });
-    m_handOver = new HandOverButton(false, [this] { handOver(); }, actRow);
+    m_handOver = new HandOverButton(
+        false, [this] { handOver(); }, actRow);
     actRow->addWidget(m_acknowledge);
     actRow->addSpacing(8);
     actRow->addStretch();

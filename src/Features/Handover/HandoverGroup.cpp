@@ -21,7 +21,8 @@ HandoverGroup::HandoverGroup(ControlPanelModel& model, const MacPower& power, QW
     setObjectName(QStringLiteral("HandoverGroup"));
 
     auto* header = new PanelRow(Theme::rowHeight, Theme::rowGutter, this);
-    header->addWidget(new RowTitle(QStringLiteral("Run from your phone"), std::nullopt, Theme::title, false, model.clock(), header));
+    header->addWidget(new RowTitle(QStringLiteral("Run from your phone"), std::nullopt, Theme::title, false,
+                                   model.clock(), header));
     header->addSpacing(8);
     header->addStretch();
     m_notMine = new StyledButton(ButtonStyles::rowLink, QStringLiteral("Not my phone"), header);

@@ -1,7 +1,7 @@
 #include "Features/Handover/ScanStep.h"
 
+#include "DesignSystem/PlainLabel.h"
 #include "DesignSystem/QRCode.h"
-#include "DesignSystem/Styling.h"
 #include "DesignSystem/Theme.h"
 
 #include <QLabel>
@@ -39,13 +39,8 @@ protected:
 
 QLabel* line(const QString& text, const Tokens::TextStyle& style, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = PlainLabel::make(text, style, color, parent);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Styling::textStyle(label, style);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
     return label;
 }
 

@@ -38,7 +38,8 @@ inline Wire::Remote remote(const QString& id, const QString& label, Wire::Remote
 inline QStringList notes(QWidget& view)
 {
     QStringList shown;
-    for (QWidget* note : shownInOrder(view, [](QWidget* w) { return qobject_cast<HandoverNote*>(w) != nullptr; }))
+    for (QWidget* note :
+         shownInOrder(view, [](QWidget* w) { return qobject_cast<HandoverNote*>(w) != nullptr; }))
         shown.append(static_cast<HandoverNote*>(note)->text());
     return shown;
 }
@@ -51,7 +52,8 @@ struct HandoverViews : Panel
     HandoverViews() { power->reading = {true, false}; }
 
     // A live event whose lineup holds these phones; endsBy and capAt as the service writes them.
-    void phones(QList<Wire::Remote> remotes, std::optional<QString> endsBy = {}, std::optional<QString> capAt = {})
+    void phones(QList<Wire::Remote> remotes, std::optional<QString> endsBy = {},
+                std::optional<QString> capAt = {})
     {
         LineupSnapshot snapshot;
         snapshot.event = anEvent();

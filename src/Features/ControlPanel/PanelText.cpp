@@ -50,7 +50,12 @@ QString limited(const QString& text, qsizetype limit)
 
 QString timeOfDay(const QDateTime& time)
 {
-    return QLocale().toString(time.toLocalTime().time(), QLocale::ShortFormat);
+    const QLocale locale;
+    // Qt's short form for the C locale carries seconds; a host who chose no locale still reads hours and
+    // minutes.
+    if (locale.language() == QLocale::C)
+        return time.toLocalTime().time().toString(QStringLiteral("HH:mm"));
+    return locale.toString(time.toLocalTime().time(), QLocale::ShortFormat);
 }
 
 } // namespace Zadizo::PanelText

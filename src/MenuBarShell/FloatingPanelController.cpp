@@ -9,6 +9,7 @@
 #include "Platform/Desktop/DesktopScreens.h"
 #include "Platform/Desktop/WindowLevel.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QMessageBox>
 #include <QPropertyAnimation>
@@ -63,6 +64,12 @@ FloatingPanelController::FloatingPanelController(const QString& positionKey, con
     m_panel->shouldClose = [this] { return panelShouldClose(); };
     m_panel->moved = [this] { panelDidMove(); };
     m_panel->minimized = [this] { hideFlyout(); };
+    m_panel->quitRequested = [this] {
+        if (onQuitRequested)
+            onQuitRequested();
+        else
+            QCoreApplication::quit();
+    };
     m_proxy->controller = this;
 
     m_hostingView->onSizeChange = [this](QSize size) { resize(size); };

@@ -48,6 +48,8 @@ public:
     PanelPlacement::AllowedScreens allowedScreens;
     // When set, the close button calls it and the panel stays.
     std::function<void()> onCloseRequested;
+    // When set, Ctrl+Q in the panel calls it, so quitting takes the owner's way; unset, the application quits.
+    std::function<void()> onQuitRequested;
 
     bool elevated() const { return m_elevated; }
     // Raises the panel above everything, or lets it back to floating. Every write applies the level.

@@ -16,7 +16,10 @@ void KeyablePanel::keyPressEvent(QKeyEvent* event)
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Q && modifiers == Qt::ControlModifier) {
         event->accept();
-        QCoreApplication::quit();
+        if (quitRequested)
+            quitRequested();
+        else
+            QCoreApplication::quit();
         return;
     }
     QWidget::keyPressEvent(event);

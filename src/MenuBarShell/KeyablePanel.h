@@ -9,7 +9,7 @@
 namespace Zadizo {
 
 // The floating panel's window: frameless, so it moves by its title strip and closes and minimizes through
-// the controller's hooks; Ctrl+Q in it quits the application.
+// the controller's hooks; Ctrl+Q in it asks to quit the application.
 class KeyablePanel : public QWidget
 {
     Q_OBJECT
@@ -24,6 +24,8 @@ public:
     std::function<bool()> shouldClose;
     std::function<void()> moved;
     std::function<void()> minimized;
+    // Ctrl+Q; unset, the application quits at once.
+    std::function<void()> quitRequested;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -313,12 +313,22 @@ void TestFloatingPanelController::ctrlQQuits()
     panel->show();
     const auto quitsOn = [&](Qt::KeyboardModifiers modifiers) {
         QTimer::singleShot(0, [&] { QTest::keyClick(panel->panel(), Qt::Key_Q, modifiers); });
-        QTimer::singleShot(500, [] { QCoreApplication::exit(1); });
+        // Ends only this wait: a timer left running would end a later one.
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        giveUp.start(500);
         return QCoreApplication::exec() == 0;
     };
     QVERIFY(quitsOn(Qt::ControlModifier));
     QVERIFY(!quitsOn(Qt::ControlModifier | Qt::ShiftModifier));
     QVERIFY(!quitsOn(Qt::NoModifier));
+
+    // With the owner's hook Ctrl+Q asks the owner, and nothing quits behind its back.
+    int asked = 0;
+    panel->onQuitRequested = [&] { ++asked; };
+    QVERIFY(!quitsOn(Qt::ControlModifier));
+    QCOMPARE(asked, 1);
 }
 
 void TestFloatingPanelController::flyoutHangsUnderTheArea()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QObject>
 #include <QRect>
+
+#include <optional>
 
 class QMenu;
 
@@ -25,6 +28,8 @@ public:
     virtual QRect geometry() const = 0;
     // Opens the menu at the icon (at the pointer when the icon's place is unknown).
     virtual void popUp(QMenu* menu) = 0;
+    // What the tray shows around the icon; absent while the icon is not placed or the tray cannot tell.
+    virtual std::optional<QColor> backdrop() const { return std::nullopt; }
 
 Q_SIGNALS:
     // One click, with the keyboard modifiers held at that moment.

@@ -2,7 +2,10 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
 #include <QMenu>
+#include <QPixmap>
 #include <QScreen>
 
 namespace Zadizo {
@@ -67,6 +70,38 @@ void TraySystemIcon::popUp(QMenu* menu)
     const QSize size = menu->sizeHint();
     menu->popup(below ? QPoint(icon.x(), icon.y() + icon.height())
                       : QPoint(icon.x(), icon.y() - size.height()));
+}
+
+std::optional<QColor> TraySystemIcon::backdrop() const
+{
+    const QRect icon = geometry();
+    QScreen* screen = icon.isEmpty() ? nullptr : QGuiApplication::screenAt(icon.center());
+    if (!screen)
+        return std::nullopt;
+    const QRect around = icon.adjusted(-2, -2, 2, 2).intersected(screen->geometry());
+    const QPoint origin = around.topLeft() - screen->geometry().topLeft();
+    const QImage picture =
+        screen->grabWindow(0, origin.x(), origin.y(), around.width(), around.height()).toImage();
+    if (picture.size() != around.size())
+        return std::nullopt;
+    return backdropOf(picture, icon.translated(-around.topLeft()));
+}
+
+std::optional<QColor> TraySystemIcon::backdropOf(const QImage& picture, const QRect& icon)
+{
+    const QRect inner = icon.adjusted(1, 1, -1, -1);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (!inner.contains(x, y))
+                ++counts[picture.pixel(x, y) | 0xff000000u];
+    if (counts.isEmpty())
+        return std::nullopt;
+    auto commonest = counts.constBegin();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > commonest.value())
+            commonest = it;
+    return QColor::fromRgb(commonest.key());
 }
 
 } // namespace Zadizo

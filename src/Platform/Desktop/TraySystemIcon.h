@@ -19,6 +19,12 @@ public:
     void show() override;
     QRect geometry() const override;
     void popUp(QMenu* menu) override;
+    // Read from the screen around the placed icon.
+    std::optional<QColor> backdrop() const override;
+
+    // The commonest colour of a picture of the icon and a margin around it, its own picture left out but for
+    // its outermost pixels, where no icon draws.
+    static std::optional<QColor> backdropOf(const QImage& picture, const QRect& icon);
 
 private:
     QSystemTrayIcon m_icon;

@@ -1,0 +1,40 @@
+#include "App/AppConfig.h"
+#include "App/AppDelegate.h"
+#include "Features/Venue/X11CaptureBackend.h"
+#include "Features/Venue/WebVenuePage.h"
+#include "Platform/Desktop/DesktopDisplays.h"
+#include "Platform/Desktop/DesktopScreens.h"
+#include "Platform/Desktop/DesktopUrlOpener.h"
+#include "Platform/Desktop/TraySystemIcon.h"
+#include "Platform/System/DBusInhibitors.h"
+#include "Platform/System/KeychainSecretStore.h"
+#include "Platform/System/UPowerSource.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QSettings>
+
+namespace Zadizo {
+
+AppPlatform AppPlatform::desktop()
+{
+    AppPlatform platform;
+    platform.apiBaseURL = AppConfig::apiBaseURL();
+    platform.secrets = std::make_shared<KeychainSecretStore>();
+    platform.power = std::make_shared<UPowerSource>();
+    platform.opener = std::make_unique<DesktopUrlOpener>();
+    platform.network = std::make_unique<QNetworkAccessManager>();
+    platform.displays = std::make_unique<DesktopDisplays>();
+    platform.inhibitors = std::make_unique<DBusInhibitors>();
+    platform.screens = std::make_unique<DesktopScreens>();
+    platform.settings = std::make_unique<QSettings>();
+    platform.makeTray = [] { return std::make_unique<TraySystemIcon>(); };
+    platform.makeCapture = [](X11CaptureBackend::Desktop desktop) -> std::unique_ptr<CaptureBackend> {
+        return std::make_unique<X11CaptureBackend>(std::move(desktop));
+    };
+    platform.pages = WebVenuePage::factory();
+    platform.exit = [] { QCoreApplication::exit(0); };
+    return platform;
+}
+
+} // namespace Zadizo

@@ -1,0 +1,57 @@
+#include "App/VedizoDar.h"
+
+#include "App/AppDelegate.h"
+#include "App/ReopenChannel.h"
+#include "App/TerminationSignals.h"
+#include "Features/Venue/WebVenuePage.h"
+
+#include <QApplication>
+#include <QSessionManager>
+
+#include <cstdio>
+
+namespace Zadizo {
+
+int VedizoDar::main(int argc, char** argv, const std::function<void(AppDelegate&)>& launched)
+{
+    // Before the application object: the web engine shares GL contexts with the widgets.
+    WebVenuePage::prepareProcess();
+    QApplication application(argc, argv);
+    // Closing a dialog while the panel is hidden must not end the program: only quitting does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setOrganizationName(QStringLiteral("zadizo"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("zadizo.live"));
+    QCoreApplication::setApplicationName(QStringLiteral("zadizo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZADIZO_VERSION));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zadizo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zadizo"));
+
+    ReopenChannel reopen;
+    switch (reopen.claim()) {
+    case ReopenChannel::Role::first:
+        break;
+    case ReopenChannel::Role::handedOver:
+        return 0;
+    case ReopenChannel::Role::failed:
+        std::fprintf(stderr, "zadizo: another start of Zadizo holds %s but does not answer\n",
+                     qPrintable(reopen.path()));
+        return 1;
+    }
+
+    TerminationSignals termination;
+    AppDelegate delegate(AppPlatform::desktop(), AppViews::standard());
+    QObject::connect(&reopen, &ReopenChannel::reopened, &delegate,
+                     [&delegate] { delegate.applicationShouldHandleReopen(); });
+    QObject::connect(&termination, &TerminationSignals::received, &delegate,
+                     [&delegate] { delegate.terminateWithoutAsking(); });
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate,
+                     [&delegate](QSessionManager&) { delegate.sessionEnding(); });
+    delegate.applicationDidFinishLaunching();
+    if (launched)
+        launched(delegate);
+    const int code = QApplication::exec();
+    delegate.applicationWillTerminate();
+    return code;
+}
+
+} // namespace Zadizo

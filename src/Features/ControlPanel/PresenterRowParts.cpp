@@ -1,0 +1,78 @@
+#include "Features/ControlPanel/PresenterRowParts.h"
+
+#include "DesignSystem/PlainToolTip.h"
+#include "Features/ControlPanel/ControlPanelModel.h"
+
+#include <QHBoxLayout>
+
+namespace Zadizo {
+
+QList<PoolEntry> entriesOf(const QList<Presenter>& people, const PanelState& state)
+{
+    QList<PoolEntry> entries;
+    entries.reserve(people.size());
+    for (const Presenter& p : people)
+        entries.append({p, state.avatarIndex(p)});
+    return entries;
+}
+
+QString statusLabel(const Presenter& presenter)
+{
+    switch (presenter.status) {
+    case Presenter::Status::requested:
+        return presenter.askedAgain ? QStringLiteral("Asked again") : QStringLiteral("Requested");
+    case Presenter::Status::dismissed:
+        return QStringLiteral("Dismissed");
+    case Presenter::Status::invited:
+        return QStringLiteral("Invited");
+    case Presenter::Status::joined:
+        return QStringLiteral("Joined");
+    case Presenter::Status::ready:
+        return QStringLiteral("Sharing");
+    case Presenter::Status::presenting:
+        return QStringLiteral("On stage");
+    case Presenter::Status::done:
+        return QStringLiteral("Presented");
+    }
+    return {};
+}
+
+Padded::Padded(QWidget* item, int leading, int trailing, QWidget* parent)
+    : QWidget(parent), m_line(new QHBoxLayout(this)), m_item(item)
+{
+    m_line->setSpacing(0);
+    m_line->addWidget(item, 0, Qt::AlignVCenter);
+    setPadding(leading, trailing);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Padded::setPadding(int leading, int trailing)
+{
+    m_line->setContentsMargins(leading, 0, trailing, 0);
+}
+
+void admit(ControlPanelModel& model, const QString& id)
+{
+    model.lineup.admitRequest(id);
+    model.search = QString();
+}
+
+StyledButton* requeueButton(ControlPanelModel& model, std::function<QString()> id, QWidget* parent)
+{
+    auto* button =
+        StyledButton::symbol(ButtonStyles::rowIconLink, QStringLiteral("arrow.uturn.backward"), parent);
+    button->setObjectName("requeueButton");
+    QObject::connect(button, &QAbstractButton::clicked, button, [&model, id = std::move(id)] {
+        model.lineup.requeuePresenter(id());
+        model.search = QString();
+    });
+    return button;
+}
+
+void setRequeueHelp(StyledButton& button, const Presenter& presenter)
+{
+    PlainToolTip::set(&button,
+                      QStringLiteral("Put ") + presenter.label() + QStringLiteral(" back in the pool"));
+}
+
+} // namespace Zadizo

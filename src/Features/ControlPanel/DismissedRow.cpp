@@ -1,24 +1,14 @@
 #include "Features/ControlPanel/DismissedRow.h"
 
-#include "DesignSystem/InitialsAvatar.h"
 #include "DesignSystem/PlainToolTip.h"
-#include "DesignSystem/RowTitle.h"
-#include "DesignSystem/Theme.h"
-#include "Features/ControlPanel/ControlPanelModel.h"
 
 namespace Zadizo {
 
 DismissedRow::DismissedRow(ControlPanelModel& model, Clock& clock, QWidget* parent)
-    : PanelRow(Theme::compactRowHeight, Theme::rowGutter, parent)
+    : PresenterRow(Avatar::ghost, true, clock, parent)
 {
     setObjectName("DismissedRow");
-    m_avatar = new InitialsAvatar(QString(), 0, Theme::avatar, true, false);
-    addWidget(m_avatar);
-    addSpacing(8);
-    m_title = new RowTitle(QString(), std::nullopt, Theme::row, true, clock);
-    addWidget(m_title);
-    addSpacing(8);
-    addStretch();
+    addTrailingSpace();
     m_admit = new StyledButton(ButtonStyles::rowLink, QStringLiteral("Admit"));
     m_admit->setObjectName("admitButton");
     addWidget(m_admit);
@@ -27,10 +17,7 @@ DismissedRow::DismissedRow(ControlPanelModel& model, Clock& clock, QWidget* pare
 
 void DismissedRow::setEntry(const PoolEntry& entry)
 {
-    m_entry = entry;
-    m_avatar->setInitials(entry.presenter.initials());
-    m_avatar->setIndex(entry.index);
-    m_title->setTitle(entry.presenter.label());
+    showPerson(entry);
     PlainToolTip::set(m_admit, QStringLiteral("Add ") + entry.presenter.label() +
                                    QStringLiteral(" to the lineup after all"));
 }

@@ -1,23 +1,14 @@
 #include "Features/ControlPanel/PresentedRow.h"
 
-#include "DesignSystem/InitialsAvatar.h"
 #include "DesignSystem/RowStatus.h"
-#include "DesignSystem/RowTitle.h"
-#include "DesignSystem/Theme.h"
 
 namespace Zadizo {
 
 PresentedRow::PresentedRow(ControlPanelModel& model, Clock& clock, QWidget* parent)
-    : PanelRow(Theme::compactRowHeight, Theme::rowGutter, parent)
+    : PresenterRow(Avatar::initials, true, clock, parent)
 {
     setObjectName("PresentedRow");
-    m_avatar = new InitialsAvatar(QString(), 0, Theme::avatar, false, false);
-    addWidget(m_avatar);
-    addSpacing(8);
-    m_title = new RowTitle(QString(), std::nullopt, Theme::row, true, clock);
-    addWidget(m_title);
-    addSpacing(8);
-    addStretch();
+    addTrailingSpace();
     auto* done = new RowStatus(QStringLiteral("✓"), RowStatus::Tone::dim);
     done->setObjectName("status");
     addWidget(new Padded(done, 0, 8));
@@ -27,10 +18,7 @@ PresentedRow::PresentedRow(ControlPanelModel& model, Clock& clock, QWidget* pare
 
 void PresentedRow::setEntry(const PoolEntry& entry)
 {
-    m_entry = entry;
-    m_avatar->setInitials(entry.presenter.initials());
-    m_avatar->setIndex(entry.index);
-    m_title->setTitle(entry.presenter.label());
+    showPerson(entry);
     setRequeueHelp(*m_requeue, entry.presenter);
 }
 

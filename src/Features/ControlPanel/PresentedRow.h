@@ -1,16 +1,11 @@
 #pragma once
 
-#include "Core/Clock.h"
-#include "DesignSystem/PanelRow.h"
 #include "Features/ControlPanel/PresenterRowParts.h"
 
 namespace Zadizo {
 
-class InitialsAvatar;
-class RowTitle;
-
 // A presenter who has presented: can be put back into the queue.
-class PresentedRow : public PanelRow
+class PresentedRow : public PresenterRow
 {
     Q_OBJECT
 
@@ -18,12 +13,8 @@ public:
     PresentedRow(ControlPanelModel& model, Clock& clock, QWidget* parent = nullptr);
 
     void setEntry(const PoolEntry& entry);
-    const Presenter& presenter() const { return m_entry.presenter; }
 
 private:
-    PoolEntry m_entry;
-    InitialsAvatar* m_avatar;
-    RowTitle* m_title;
     StyledButton* m_requeue;
 };
 

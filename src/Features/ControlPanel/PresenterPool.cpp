@@ -61,6 +61,18 @@ QWidget* rowList(QVBoxLayout*& rows)
     return list;
 }
 
+// A request fold: there while it has people, its rows while it is open.
+template<class Row>
+void showAskingFold(FoldRow& fold, FoldRows& list, KeyedRows<PoolEntry, Row>& rows,
+                    const QList<Presenter>& people, bool open, const PanelState& state)
+{
+    fold.setVisible(!people.isEmpty());
+    fold.setOpen(open);
+    list.setVisible(open && !people.isEmpty());
+    list.setRows(static_cast<int>(people.size()));
+    rows.update(entriesOf(people, state));
+}
+
 // The panel's root view holds the flyout's coordinates; outside the panel the window does.
 QWidget* rootOf(QWidget* widget)
 {
@@ -131,27 +143,25 @@ PresenterPool::PresenterPool(ControlPanelModel& model, Clock& clock, std::option
     });
     queueRows->placed = [this] { placeQueue(); };
 
-    m_requestsFold = new FoldRow(QStringLiteral("requested to present"), false, 0);
-    m_requestsFold->setObjectName("requestsFold");
-    stack->addWidget(m_requestsFold);
-    m_requestList = new FoldRows(foldRowsVisible);
-    m_requestList->setObjectName("requestList");
-    stack->addWidget(m_requestList);
+    const auto addFold = [&](const char* name, const char* listName, std::optional<std::int64_t> count,
+                             ControlPanelModel::AskingFold fold, FoldRow*& row, FoldRows*& list) {
+        row = new FoldRow(QString(), false, count);
+        row->setObjectName(name);
+        stack->addWidget(row);
+        list = new FoldRows(foldRowsVisible);
+        list->setObjectName(listName);
+        stack->addWidget(list);
+        connect(row, &QAbstractButton::clicked, this, [this, fold] { m_model.toggle(fold); });
+    };
+    addFold("requestsFold", "requestList", 0, ControlPanelModel::AskingFold::requests, m_requestsFold,
+            m_requestList);
+    m_requestsFold->setTitle(QStringLiteral("requested to present"));
     m_requests = keyedRows<RequestRow>(*m_requestList->rows(),
                                        [&model, &clock] { return new RequestRow(model, clock); });
-    connect(m_requestsFold, &QAbstractButton::clicked, this,
-            [this] { m_model.toggle(ControlPanelModel::AskingFold::requests); });
-
-    m_dismissedFold = new FoldRow(QString(), false, std::nullopt);
-    m_dismissedFold->setObjectName("dismissedFold");
-    stack->addWidget(m_dismissedFold);
-    m_dismissedList = new FoldRows(foldRowsVisible);
-    m_dismissedList->setObjectName("dismissedList");
-    stack->addWidget(m_dismissedList);
+    addFold("dismissedFold", "dismissedList", std::nullopt, ControlPanelModel::AskingFold::dismissed,
+            m_dismissedFold, m_dismissedList);
     m_dismissed = keyedRows<DismissedRow>(*m_dismissedList->rows(),
                                           [&model, &clock] { return new DismissedRow(model, clock); });
-    connect(m_dismissedFold, &QAbstractButton::clicked, this,
-            [this] { m_model.toggle(ControlPanelModel::AskingFold::dismissed); });
 
     if (!m_flyout) {
         m_inlineResults = new SearchResults(model, clock, this);
@@ -208,22 +218,13 @@ void PresenterPool::render(const PanelState& state)
 
     const auto asking = m_model.askingFold.get();
     const QList<Presenter> requests = state.requests();
-    const bool requestsOpen = asking == ControlPanelModel::AskingFold::requests;
-    m_requestsFold->setVisible(!requests.isEmpty());
     m_requestsFold->setCount(requests.size());
-    m_requestsFold->setOpen(requestsOpen);
-    m_requestList->setVisible(requestsOpen && !requests.isEmpty());
-    m_requestList->setRows(static_cast<int>(requests.size()));
-    m_requests->update(entriesOf(requests, state));
-
+    showAskingFold(*m_requestsFold, *m_requestList, *m_requests, requests,
+                   asking == ControlPanelModel::AskingFold::requests, state);
     const QList<Presenter> dismissed = state.dismissed();
-    const bool dismissedOpen = asking == ControlPanelModel::AskingFold::dismissed;
-    m_dismissedFold->setVisible(!dismissed.isEmpty());
     m_dismissedFold->setTitle(QString::number(dismissed.size()) + QStringLiteral(" dismissed"));
-    m_dismissedFold->setOpen(dismissedOpen);
-    m_dismissedList->setVisible(dismissedOpen && !dismissed.isEmpty());
-    m_dismissedList->setRows(static_cast<int>(dismissed.size()));
-    m_dismissed->update(entriesOf(dismissed, state));
+    showAskingFold(*m_dismissedFold, *m_dismissedList, *m_dismissed, dismissed,
+                   asking == ControlPanelModel::AskingFold::dismissed, state);
 
     if (m_inlineResults) {
         m_inlineResults->setVisible(!search.isEmpty());

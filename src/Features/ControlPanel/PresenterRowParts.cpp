@@ -1,6 +1,10 @@
 #include "Features/ControlPanel/PresenterRowParts.h"
 
+#include "DesignSystem/GripAvatar.h"
+#include "DesignSystem/InitialsAvatar.h"
 #include "DesignSystem/PlainToolTip.h"
+#include "DesignSystem/RowTitle.h"
+#include "DesignSystem/Theme.h"
 #include "Features/ControlPanel/ControlPanelModel.h"
 
 #include <QHBoxLayout>
@@ -35,6 +39,41 @@ QString statusLabel(const Presenter& presenter)
         return QStringLiteral("Presented");
     }
     return {};
+}
+
+PresenterRow::PresenterRow(Avatar avatar, bool dimmed, Clock& clock, QWidget* parent)
+    : PanelRow(Theme::compactRowHeight, Theme::rowGutter, parent)
+{
+    if (avatar == Avatar::grip) {
+        m_grip = new GripAvatar(QString(), 0, Theme::avatar, false);
+        addWidget(m_grip);
+    } else {
+        m_initials = new InitialsAvatar(QString(), 0, Theme::avatar, avatar == Avatar::ghost, false);
+        addWidget(m_initials);
+    }
+    addSpacing(8);
+    m_title = new RowTitle(QString(), std::nullopt, Theme::row, dimmed, clock);
+    addWidget(m_title);
+}
+
+void PresenterRow::addTrailingSpace()
+{
+    addSpacing(8);
+    addStretch();
+}
+
+void PresenterRow::showPerson(const PoolEntry& entry)
+{
+    m_entry = entry;
+    const QString initials = entry.presenter.initials();
+    if (m_grip) {
+        m_grip->setInitials(initials);
+        m_grip->setIndex(entry.index);
+    } else {
+        m_initials->setInitials(initials);
+        m_initials->setIndex(entry.index);
+    }
+    m_title->setTitle(entry.presenter.label());
 }
 
 Padded::Padded(QWidget* item, int leading, int trailing, QWidget* parent)

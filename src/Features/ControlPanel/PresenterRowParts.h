@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Core/Clock.h"
 #include "DesignSystem/KeyedRows.h"
+#include "DesignSystem/PanelRow.h"
 #include "DesignSystem/StyledButton.h"
 #include "Features/ControlPanel/PanelState.h"
 
@@ -14,6 +16,9 @@ class QHBoxLayout;
 namespace Zadizo {
 
 class ControlPanelModel;
+class GripAvatar;
+class InitialsAvatar;
+class RowTitle;
 
 // What a presenter row shows: the person and the avatar colour the pool gives them.
 struct PoolEntry
@@ -37,6 +42,35 @@ std::unique_ptr<KeyedRows<PoolEntry, Row>> keyedRows(QBoxLayout& layout, std::fu
                                      [make = std::move(make)](const PoolEntry&) { return make(); },
                                      [](Row& row, const PoolEntry& e) { row.setEntry(e); }});
 }
+
+// The start every presenter's row shares: a compact row with the avatar, 8 points, the shown name; then
+// the row's own parts, with a flexible space of at least 8 before the trailing ones.
+class PresenterRow : public PanelRow
+{
+    Q_OBJECT
+
+public:
+    enum class Avatar { initials, ghost, grip };
+
+    const Presenter& presenter() const { return m_entry.presenter; }
+
+protected:
+    PresenterRow(Avatar avatar, bool dimmed, Clock& clock, QWidget* parent);
+
+    void addTrailingSpace();
+    // Shows the person's initials, colour and name.
+    void showPerson(const PoolEntry& entry);
+    InitialsAvatar* initials() const { return m_initials; }
+    GripAvatar* grip() const { return m_grip; }
+    RowTitle* title() const { return m_title; }
+
+    PoolEntry m_entry;
+
+private:
+    InitialsAvatar* m_initials = nullptr;
+    GripAvatar* m_grip = nullptr;
+    RowTitle* m_title;
+};
 
 // The status word of a presenter, as the request, queue and search rows say it.
 QString statusLabel(const Presenter& presenter);

@@ -20,20 +20,14 @@
 namespace Zadizo {
 
 QueueRow::QueueRow(ControlPanelModel& model, Clock& clock, PlainTextClipboard& clipboard, QWidget* parent)
-    : PanelRow(Theme::compactRowHeight, Theme::rowGutter, parent), m_model(model), m_clipboard(clipboard)
+    : PresenterRow(Avatar::grip, false, clock, parent), m_model(model), m_clipboard(clipboard)
 {
     setObjectName("QueueRow");
-    m_avatar = new GripAvatar(QString(), 0, Theme::avatar, false);
-    addWidget(m_avatar);
-    addSpacing(8);
-    m_title = new RowTitle(QString(), std::nullopt, Theme::row, false, clock);
-    addWidget(m_title);
     m_removeIcon = StyledButton::symbol(ButtonStyles::rowIconRemove, QStringLiteral("xmark"));
     m_removeIcon->setObjectName("removeIcon");
     m_removeIconRoom = new Padded(m_removeIcon, 8, 0);
     addWidget(m_removeIconRoom);
-    addSpacing(8);
-    addStretch();
+    addTrailingSpace();
 
     auto* resting = new QWidget;
     auto* restingLine = new QHBoxLayout(resting);
@@ -103,15 +97,11 @@ bool QueueRow::hovering() const
 
 void QueueRow::setEntry(const PoolEntry& entry)
 {
-    m_entry = entry;
-    const Presenter& p = entry.presenter;
-    const bool invited = p.status == Presenter::Status::invited;
-    const QString name = p.label();
-    m_avatar->setInitials(p.initials());
-    m_avatar->setIndex(entry.index);
-    m_avatar->setGhost(invited);
-    m_title->setTitle(name);
-    m_title->setDimmed(invited);
+    showPerson(entry);
+    const bool invited = entry.presenter.status == Presenter::Status::invited;
+    const QString name = entry.presenter.label();
+    grip()->setGhost(invited);
+    title()->setDimmed(invited);
     PlainToolTip::set(m_removeIcon, QStringLiteral("Remove ") + name + QStringLiteral(" from the event"));
     PlainToolTip::set(m_bringUp, QStringLiteral("Bring up ") + name);
     refresh();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Core/Clock.h"
-#include "DesignSystem/PanelRow.h"
 #include "DesignSystem/PlainTextClipboard.h"
 #include "Features/ControlPanel/PresenterRowParts.h"
 
@@ -13,15 +11,12 @@
 namespace Zadizo {
 
 class CrossFade;
-class GripAvatar;
 class HoverFlag;
 class RowStatus;
-class RowTitle;
-class StyledButton;
 
 // A presenter still to come: bring up, copy the join link of an invited one, remove after a confirm step;
 // dragged by its body to reorder (the pool decides what the drag does).
-class QueueRow : public PanelRow
+class QueueRow : public PresenterRow
 {
     Q_OBJECT
 
@@ -33,7 +28,6 @@ public:
              QWidget* parent = nullptr);
 
     void setEntry(const PoolEntry& entry);
-    const Presenter& presenter() const { return m_entry.presenter; }
 
     bool hovering() const;
     bool removing() const { return m_removing; }
@@ -61,7 +55,6 @@ private:
 
     ControlPanelModel& m_model;
     PlainTextClipboard& m_clipboard;
-    PoolEntry m_entry;
     bool m_removing = false;
     bool m_draggable = false;
     bool m_lifted = false;
@@ -70,8 +63,6 @@ private:
     bool m_dragging = false;
 
     HoverFlag* m_hover;
-    GripAvatar* m_avatar;
-    RowTitle* m_title;
     StyledButton* m_removeIcon;
     Padded* m_removeIconRoom;
     CrossFade* m_trailing;

@@ -4,23 +4,15 @@
 #include "DesignSystem/OnTag.h"
 #include "DesignSystem/PlainToolTip.h"
 #include "DesignSystem/RowStatus.h"
-#include "DesignSystem/RowTitle.h"
-#include "DesignSystem/Theme.h"
 #include "Features/ControlPanel/ControlPanelModel.h"
 
 namespace Zadizo {
 
 SearchResultRow::SearchResultRow(ControlPanelModel& model, Clock& clock, QWidget* parent)
-    : PanelRow(Theme::compactRowHeight, Theme::rowGutter, parent), m_model(model)
+    : PresenterRow(Avatar::initials, false, clock, parent)
 {
     setObjectName("SearchResultRow");
-    m_avatar = new InitialsAvatar(QString(), 0, Theme::avatar, false, false);
-    addWidget(m_avatar);
-    addSpacing(8);
-    m_title = new RowTitle(QString(), std::nullopt, Theme::row, false, clock);
-    addWidget(m_title);
-    addSpacing(8);
-    addStretch();
+    addTrailingSpace();
     m_status = new RowStatus(QString(), RowStatus::Tone::muted);
     m_status->setObjectName("status");
     m_statusRoom = new Padded(m_status, 0, 8);
@@ -37,21 +29,19 @@ SearchResultRow::SearchResultRow(ControlPanelModel& model, Clock& clock, QWidget
     m_requeue = requeueButton(model, [this] { return m_entry.presenter.id; });
     addWidget(m_requeue);
 
-    connect(m_admit, &QAbstractButton::clicked, this, [this] { admit(m_model, m_entry.presenter.id); });
-    connect(m_bringUp, &QAbstractButton::clicked, this, [this] { m_model.bringUp(m_entry.presenter.id); });
+    connect(m_admit, &QAbstractButton::clicked, this, [this, &model] { admit(model, m_entry.presenter.id); });
+    connect(m_bringUp, &QAbstractButton::clicked, this,
+            [this, &model] { model.bringUp(m_entry.presenter.id); });
 }
 
 void SearchResultRow::setEntry(const PoolEntry& entry)
 {
     using Status = Presenter::Status;
-    m_entry = entry;
+    showPerson(entry);
     const Presenter& p = entry.presenter;
     const Status s = p.status;
-    m_avatar->setInitials(p.initials());
-    m_avatar->setIndex(entry.index);
-    m_avatar->setGhost(s == Status::invited);
-    m_avatar->setLive(s == Status::presenting);
-    m_title->setTitle(p.label());
+    initials()->setGhost(s == Status::invited);
+    initials()->setLive(s == Status::presenting);
 
     const bool isRequest = s == Status::requested || s == Status::dismissed;
     const bool onTheWay = s == Status::joined || s == Status::ready;

@@ -23,8 +23,8 @@ public:
     void setTitle(const QString& title);
     // With a count the row shows a pill and the bolder title; without one, a titled divider.
     void setCount(std::optional<std::int64_t> count);
-    bool open() const { return m_open; }
     QString title() const { return m_title; }
+    bool open() const { return m_open; }
     bool hovering() const { return m_hover->value(); }
     QColor titleColor() const;
     QColor chevronColor() const;

@@ -4,15 +4,15 @@
 
 namespace Zadizo {
 
-DismissedRow::DismissedRow(ControlPanelModel& model, Clock& clock, QWidget* parent)
-    : PresenterRow(Avatar::ghost, true, clock, parent)
+DismissedRow::DismissedRow(ControlPanelModel& model, QWidget* parent)
+    : PresenterRow(Avatar::ghost, true, model, parent)
 {
     setObjectName("DismissedRow");
     addTrailingSpace();
     m_admit = new StyledButton(ButtonStyles::rowLink, QStringLiteral("Admit"));
     m_admit->setObjectName("admitButton");
     addWidget(m_admit);
-    connect(m_admit, &QAbstractButton::clicked, this, [this, &model] { admit(model, m_entry.presenter.id); });
+    connect(m_admit, &QAbstractButton::clicked, this, [this] { admit(m_model, m_entry.presenter.id); });
 }
 
 void DismissedRow::setEntry(const PoolEntry& entry)

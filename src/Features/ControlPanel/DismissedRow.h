@@ -10,7 +10,7 @@ class DismissedRow : public PresenterRow
     Q_OBJECT
 
 public:
-    DismissedRow(ControlPanelModel& model, Clock& clock, QWidget* parent = nullptr);
+    explicit DismissedRow(ControlPanelModel& model, QWidget* parent = nullptr);
 
     void setEntry(const PoolEntry& entry);
 

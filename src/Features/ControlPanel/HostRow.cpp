@@ -11,13 +11,13 @@
 
 namespace Zadizo {
 
-HostRow::HostRow(ControlPanelModel& model, Clock& clock, QWidget* parent)
+HostRow::HostRow(ControlPanelModel& model, QWidget* parent)
     : PanelRow(Theme::compactRowHeight, Theme::rowGutter, parent)
 {
     setObjectName("HostRow");
     addWidget(new HostAvatar(Theme::avatar, false));
     addSpacing(8);
-    addWidget(new RowTitle(QStringLiteral("You"), std::nullopt, Theme::row, false, clock));
+    addWidget(new RowTitle(QStringLiteral("You"), std::nullopt, Theme::row, false, model.clock()));
     addWidget(new Padded(new HostTag, 8, 0));
     addStretch();
     m_bringUp = StyledButton::symbol(ButtonStyles::rowIcon, QStringLiteral("play.fill"));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/Clock.h"
 #include "DesignSystem/PanelRow.h"
 
 namespace Zadizo {
@@ -14,7 +13,7 @@ class HostRow : public PanelRow
     Q_OBJECT
 
 public:
-    HostRow(ControlPanelModel& model, Clock& clock, QWidget* parent = nullptr);
+    explicit HostRow(ControlPanelModel& model, QWidget* parent = nullptr);
 
     StyledButton* bringUpButton() const { return m_bringUp; }
 

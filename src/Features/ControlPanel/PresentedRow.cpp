@@ -4,8 +4,8 @@
 
 namespace Zadizo {
 
-PresentedRow::PresentedRow(ControlPanelModel& model, Clock& clock, QWidget* parent)
-    : PresenterRow(Avatar::initials, true, clock, parent)
+PresentedRow::PresentedRow(ControlPanelModel& model, QWidget* parent)
+    : PresenterRow(Avatar::initials, true, model, parent)
 {
     setObjectName("PresentedRow");
     addTrailingSpace();

@@ -10,7 +10,7 @@ class PresentedRow : public PresenterRow
     Q_OBJECT
 
 public:
-    PresentedRow(ControlPanelModel& model, Clock& clock, QWidget* parent = nullptr);
+    explicit PresentedRow(ControlPanelModel& model, QWidget* parent = nullptr);
 
     void setEntry(const PoolEntry& entry);
 

@@ -85,15 +85,15 @@ QWidget* rootOf(QWidget* widget)
 
 } // namespace
 
-PresenterPool::PresenterPool(ControlPanelModel& model, Clock& clock, std::optional<PanelFlyoutAction> flyout,
+PresenterPool::PresenterPool(ControlPanelModel& model, std::optional<PanelFlyoutAction> flyout,
                              PlainTextClipboard& clipboard, QWidget* parent)
-    : PanelGroup(parent), m_model(model), m_clock(clock), m_flyout(std::move(flyout))
+    : PanelGroup(parent), m_model(model), m_flyout(std::move(flyout))
 {
     setObjectName("PresenterPool");
 
     m_fieldRow = new PanelRow(Theme::rowHeight, Theme::inset);
     m_fieldRow->setObjectName("fieldRow");
-    m_field = new PanelField(QStringLiteral("Add or search presenters…"), false, true, clock);
+    m_field = new PanelField(QStringLiteral("Add or search presenters…"), false, true, model.clock());
     m_field->setObjectName("searchField");
     m_fieldRow->addWidget(m_field, 1);
     addRow(m_fieldRow);
@@ -108,7 +108,7 @@ PresenterPool::PresenterPool(ControlPanelModel& model, Clock& clock, std::option
     stack->setSpacing(0);
     addRow(m_stack);
 
-    m_host = new HostRow(model, clock);
+    m_host = new HostRow(model);
     stack->addWidget(m_host);
 
     m_presentedEmpty = paddedDivider("presentedDivider");
@@ -121,8 +121,7 @@ PresenterPool::PresenterPool(ControlPanelModel& model, Clock& clock, std::option
     stack->addWidget(m_presentedList);
     m_presentedEnd = paddedDivider("presentedEnd");
     stack->addWidget(m_presentedEnd);
-    m_presented =
-        keyedRows<PresentedRow>(*presentedRows, [&model, &clock] { return new PresentedRow(model, clock); });
+    m_presented = keyedRows<PresentedRow>(*presentedRows, [&model] { return new PresentedRow(model); });
     connect(m_presentedFold, &QAbstractButton::clicked, this,
             [this] { m_model.presentedOpen = !m_model.presentedOpen.peek(); });
 
@@ -136,7 +135,7 @@ PresenterPool::PresenterPool(ControlPanelModel& model, Clock& clock, std::option
     m_insertion->hide();
     stack->addWidget(m_queueArea);
     m_queueRows = keyedRows<QueueRow>(*queueRows, [this, &clipboard] {
-        auto* row = new QueueRow(m_model, m_clock, clipboard);
+        auto* row = new QueueRow(m_model, clipboard);
         row->dragged = [this, row](double offset) { dragged(*row, offset); };
         row->dropped = [this, row] { dropped(*row); };
         return row;
@@ -156,15 +155,14 @@ PresenterPool::PresenterPool(ControlPanelModel& model, Clock& clock, std::option
     addFold("requestsFold", "requestList", 0, ControlPanelModel::AskingFold::requests, m_requestsFold,
             m_requestList);
     m_requestsFold->setTitle(QStringLiteral("requested to present"));
-    m_requests = keyedRows<RequestRow>(*m_requestList->rows(),
-                                       [&model, &clock] { return new RequestRow(model, clock); });
+    m_requests = keyedRows<RequestRow>(*m_requestList->rows(), [&model] { return new RequestRow(model); });
     addFold("dismissedFold", "dismissedList", std::nullopt, ControlPanelModel::AskingFold::dismissed,
             m_dismissedFold, m_dismissedList);
-    m_dismissed = keyedRows<DismissedRow>(*m_dismissedList->rows(),
-                                          [&model, &clock] { return new DismissedRow(model, clock); });
+    m_dismissed =
+        keyedRows<DismissedRow>(*m_dismissedList->rows(), [&model] { return new DismissedRow(model); });
 
     if (!m_flyout) {
-        m_inlineResults = new SearchResults(model, clock, this);
+        m_inlineResults = new SearchResults(model, this);
         m_inlineResults->hide();
         m_inlineResults->installEventFilter(this);
         m_stack->installEventFilter(this);
@@ -246,7 +244,7 @@ void PresenterPool::syncFlyout()
         return;
     }
     // Under the field itself, inside the row's gutters.
-    m_flyout->show(m_fieldFrame.adjusted(8, 0, -8, 0), new SearchResults(m_model, m_clock));
+    m_flyout->show(m_fieldFrame.adjusted(8, 0, -8, 0), new SearchResults(m_model));
 }
 
 void PresenterPool::measureFieldFrame()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/Clock.h"
 #include "DesignSystem/KeyedRows.h"
 #include "DesignSystem/PanelGroup.h"
 #include "DesignSystem/PlainTextClipboard.h"
@@ -41,7 +40,8 @@ public:
     static constexpr int queueLimit = 168;
     static constexpr int foldRowsVisible = 3;
 
-    PresenterPool(ControlPanelModel& model, Clock& clock, std::optional<PanelFlyoutAction> flyout,
+    // flyout: the panel's, where the matches hang under the field; without one they lie over the pool.
+    PresenterPool(ControlPanelModel& model, std::optional<PanelFlyoutAction> flyout,
                   PlainTextClipboard& clipboard = PlainTextClipboard::system(), QWidget* parent = nullptr);
     ~PresenterPool() override;
 
@@ -69,7 +69,6 @@ private:
     void dropped(const QueueRow& row);
 
     ControlPanelModel& m_model;
-    Clock& m_clock;
     std::optional<PanelFlyoutAction> m_flyout;
     std::optional<QueueDrag> m_drag;
     QRect m_fieldFrame;

@@ -41,8 +41,8 @@ QString statusLabel(const Presenter& presenter)
     return {};
 }
 
-PresenterRow::PresenterRow(Avatar avatar, bool dimmed, Clock& clock, QWidget* parent)
-    : PanelRow(Theme::compactRowHeight, Theme::rowGutter, parent)
+PresenterRow::PresenterRow(Avatar avatar, bool dimmed, ControlPanelModel& model, QWidget* parent)
+    : PanelRow(Theme::compactRowHeight, Theme::rowGutter, parent), m_model(model)
 {
     if (avatar == Avatar::grip) {
         m_grip = new GripAvatar(QString(), 0, Theme::avatar, false);
@@ -52,7 +52,7 @@ PresenterRow::PresenterRow(Avatar avatar, bool dimmed, Clock& clock, QWidget* pa
         addWidget(m_initials);
     }
     addSpacing(8);
-    m_title = new RowTitle(QString(), std::nullopt, Theme::row, dimmed, clock);
+    m_title = new RowTitle(QString(), std::nullopt, Theme::row, dimmed, model.clock());
     addWidget(m_title);
 }
 

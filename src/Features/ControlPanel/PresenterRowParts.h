@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/Clock.h"
 #include "DesignSystem/KeyedRows.h"
 #include "DesignSystem/PanelRow.h"
 #include "DesignSystem/StyledButton.h"
@@ -55,7 +54,7 @@ public:
     const Presenter& presenter() const { return m_entry.presenter; }
 
 protected:
-    PresenterRow(Avatar avatar, bool dimmed, Clock& clock, QWidget* parent);
+    PresenterRow(Avatar avatar, bool dimmed, ControlPanelModel& model, QWidget* parent);
 
     void addTrailingSpace();
     // Shows the person's initials, colour and name.
@@ -64,6 +63,7 @@ protected:
     GripAvatar* grip() const { return m_grip; }
     RowTitle* title() const { return m_title; }
 
+    ControlPanelModel& m_model;
     PoolEntry m_entry;
 
 private:

@@ -19,8 +19,8 @@
 
 namespace Zadizo {
 
-QueueRow::QueueRow(ControlPanelModel& model, Clock& clock, PlainTextClipboard& clipboard, QWidget* parent)
-    : PresenterRow(Avatar::grip, false, clock, parent), m_model(model), m_clipboard(clipboard)
+QueueRow::QueueRow(ControlPanelModel& model, PlainTextClipboard& clipboard, QWidget* parent)
+    : PresenterRow(Avatar::grip, false, model, parent), m_clipboard(clipboard)
 {
     setObjectName("QueueRow");
     m_removeIcon = StyledButton::symbol(ButtonStyles::rowIconRemove, QStringLiteral("xmark"));
@@ -56,7 +56,7 @@ QueueRow::QueueRow(ControlPanelModel& model, Clock& clock, PlainTextClipboard& c
     m_keep->setObjectName("keepButton");
     confirmLine->addWidget(m_keep, 0, Qt::AlignVCenter);
 
-    m_trailing = new CrossFade(resting, confirm, m_remove, clock);
+    m_trailing = new CrossFade(resting, confirm, m_remove, model.clock());
     addWidget(m_trailing);
 
     m_hover = new HoverFlag(this, [this] {

@@ -24,8 +24,7 @@ public:
     // A press becomes a drag once the pointer has moved this far.
     static constexpr double dragThreshold = 4;
 
-    QueueRow(ControlPanelModel& model, Clock& clock, PlainTextClipboard& clipboard,
-             QWidget* parent = nullptr);
+    QueueRow(ControlPanelModel& model, PlainTextClipboard& clipboard, QWidget* parent = nullptr);
 
     void setEntry(const PoolEntry& entry);
 
@@ -53,7 +52,6 @@ private:
     void refresh();
     void copyLink();
 
-    ControlPanelModel& m_model;
     PlainTextClipboard& m_clipboard;
     bool m_removing = false;
     bool m_draggable = false;

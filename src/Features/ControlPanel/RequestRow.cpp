@@ -7,8 +7,8 @@
 
 namespace Zadizo {
 
-RequestRow::RequestRow(ControlPanelModel& model, Clock& clock, QWidget* parent)
-    : PresenterRow(Avatar::ghost, false, clock, parent)
+RequestRow::RequestRow(ControlPanelModel& model, QWidget* parent)
+    : PresenterRow(Avatar::ghost, false, model, parent)
 {
     setObjectName("RequestRow");
     addTrailingSpace();
@@ -26,9 +26,8 @@ RequestRow::RequestRow(ControlPanelModel& model, Clock& clock, QWidget* parent)
 
     m_hover = new HoverFlag(this, [this] { refresh(); });
     connect(m_dismiss, &QAbstractButton::clicked, this,
-            [this, &model] { model.lineup.dismissRequest(m_entry.presenter.id); });
-    connect(admitButton, &QAbstractButton::clicked, this,
-            [this, &model] { admit(model, m_entry.presenter.id); });
+            [this] { m_model.lineup.dismissRequest(m_entry.presenter.id); });
+    connect(admitButton, &QAbstractButton::clicked, this, [this] { admit(m_model, m_entry.presenter.id); });
     refresh();
 }
 

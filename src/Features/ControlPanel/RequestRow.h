@@ -13,7 +13,7 @@ class RequestRow : public PresenterRow
     Q_OBJECT
 
 public:
-    RequestRow(ControlPanelModel& model, Clock& clock, QWidget* parent = nullptr);
+    explicit RequestRow(ControlPanelModel& model, QWidget* parent = nullptr);
 
     void setEntry(const PoolEntry& entry);
     bool hovering() const;

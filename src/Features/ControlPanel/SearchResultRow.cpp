@@ -8,8 +8,8 @@
 
 namespace Zadizo {
 
-SearchResultRow::SearchResultRow(ControlPanelModel& model, Clock& clock, QWidget* parent)
-    : PresenterRow(Avatar::initials, false, clock, parent)
+SearchResultRow::SearchResultRow(ControlPanelModel& model, QWidget* parent)
+    : PresenterRow(Avatar::initials, false, model, parent)
 {
     setObjectName("SearchResultRow");
     addTrailingSpace();
@@ -29,9 +29,8 @@ SearchResultRow::SearchResultRow(ControlPanelModel& model, Clock& clock, QWidget
     m_requeue = requeueButton(model, [this] { return m_entry.presenter.id; });
     addWidget(m_requeue);
 
-    connect(m_admit, &QAbstractButton::clicked, this, [this, &model] { admit(model, m_entry.presenter.id); });
-    connect(m_bringUp, &QAbstractButton::clicked, this,
-            [this, &model] { model.bringUp(m_entry.presenter.id); });
+    connect(m_admit, &QAbstractButton::clicked, this, [this] { admit(m_model, m_entry.presenter.id); });
+    connect(m_bringUp, &QAbstractButton::clicked, this, [this] { m_model.bringUp(m_entry.presenter.id); });
 }
 
 void SearchResultRow::setEntry(const PoolEntry& entry)

@@ -13,7 +13,7 @@ class SearchResultRow : public PresenterRow
     Q_OBJECT
 
 public:
-    SearchResultRow(ControlPanelModel& model, Clock& clock, QWidget* parent = nullptr);
+    explicit SearchResultRow(ControlPanelModel& model, QWidget* parent = nullptr);
 
     void setEntry(const PoolEntry& entry);
 

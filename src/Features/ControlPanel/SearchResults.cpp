@@ -41,9 +41,9 @@ PanelRow* envelopeRow(double height, RowTitle*& title, Clock& clock, const std::
 
 } // namespace
 
-SearchResults::SearchResults(ControlPanelModel& model, Clock& clock, QWidget* parent)
-    : QWidget(parent), m_model(model)
+SearchResults::SearchResults(ControlPanelModel& model, QWidget* parent) : QWidget(parent), m_model(model)
 {
+    Clock& clock = model.clock();
     setObjectName("SearchResults");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
@@ -51,8 +51,7 @@ SearchResults::SearchResults(ControlPanelModel& model, Clock& clock, QWidget* pa
     auto* matches = new QVBoxLayout;
     matches->setSpacing(0);
     column->addLayout(matches);
-    m_matches =
-        keyedRows<SearchResultRow>(*matches, [this, &clock] { return new SearchResultRow(m_model, clock); });
+    m_matches = keyedRows<SearchResultRow>(*matches, [this] { return new SearchResultRow(m_model); });
 
     m_refused = envelopeRow(Theme::rowHeight, m_refusedTitle, clock, QString());
     m_refused->setObjectName("refusedRow");

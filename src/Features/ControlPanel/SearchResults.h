@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/Clock.h"
 #include "DesignSystem/KeyedRows.h"
 #include "Features/ControlPanel/PresenterRowParts.h"
 
@@ -23,7 +22,7 @@ class SearchResults : public QWidget
     Q_OBJECT
 
 public:
-    SearchResults(ControlPanelModel& model, Clock& clock, QWidget* parent = nullptr);
+    explicit SearchResults(ControlPanelModel& model, QWidget* parent = nullptr);
     ~SearchResults() override;
 
 protected:

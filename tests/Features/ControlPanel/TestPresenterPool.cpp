@@ -22,6 +22,7 @@
 #include "MenuBarShell/FloatingPanelController.h"
 #include "MenuBarShell/FlyoutWindow.h"
 #include "PanelFixture.h"
+#include "PanelViewProbe.h"
 #include "WidgetProbe.h"
 
 #include <QDir>
@@ -94,17 +95,17 @@ LineupSnapshot queueOf(int count)
 struct PoolView
 {
     explicit PoolView(std::optional<PanelFlyoutAction> flyout = std::nullopt)
-        : pool(p.model, p.clock, std::move(flyout), clipboard)
+        : pool(p.model, std::move(flyout), clipboard)
     {
         bindRender(pool, [this] { pool.render(p.model.state()); });
-        pool.setFixedWidth(static_cast<int>(Theme::controlPanelWidth));
-        pool.show();
+        layOut(pool);
         settle();
     }
     void live(LineupSnapshot snapshot)
     {
         p.live(std::move(snapshot));
         settle();
+        layOut(pool);
     }
     QStringList commands() const
     {
@@ -131,12 +132,13 @@ struct PanelWithPool
                   auto* root = new QWidget;
                   root->setFixedWidth(static_cast<int>(Theme::controlPanelWidth));
                   auto* column = new QVBoxLayout(root);
-                  column->setContentsMargins(0, 0, 0, 0);
+                  const int pad = static_cast<int>(Theme::panelPadding);
+                  column->setContentsMargins(pad, 0, pad, pad);
                   column->setSpacing(0);
                   above = new QWidget;
                   above->setFixedHeight(100);
                   column->addWidget(above);
-                  pool = new PresenterPool(p.model, p.clock, context.panelFlyout, clipboard);
+                  pool = new PresenterPool(p.model, context.panelFlyout, clipboard);
                   bindRender(*pool, [this] { pool->render(p.model.state()); });
                   column->addWidget(pool);
                   return root;
@@ -267,16 +269,6 @@ QString plainToolTip(const QWidget* widget)
 QString outputPath(const QString& name)
 {
     return QDir(qEnvironmentVariable("ZADIZO_TEST_OUTPUT", QDir::tempPath())).filePath(name);
-}
-
-// The widget at the panel's width, as drawn on the panel's black.
-QImage onPanel(QWidget* widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Theme::bgBase);
-    QPainter painter(&image);
-    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
 }
 
 } // namespace
@@ -652,7 +644,7 @@ void TestPresenterPool::flyoutFollowsTheSearchAndTheField()
     QWidget* above = shown.above;
     FloatingPanelController& panel = shown.panel;
     QWidget* fieldRow = pool->findChild<QWidget*>("fieldRow");
-    QCOMPARE(pool->fieldFrame(), QRect(QPoint(0, 100 + 8), QSize(380, 40)));
+    QCOMPARE(pool->fieldFrame(), QRect(QPoint(12, 100 + 8), QSize(380 - 24, 40)));
 
     // Typing shows the matches under the field's own extent, 8 below the row.
     QTest::keyClicks(pool->field()->editor(), "bo");
@@ -662,7 +654,7 @@ void TestPresenterPool::flyoutFollowsTheSearchAndTheField()
     QVERIFY(flyout && flyout->window()->isVisible());
     const QPoint rowOnScreen = fieldRow->mapToGlobal(QPoint(0, 0));
     QCOMPARE(flyout->window()->geometry().topLeft(), rowOnScreen + QPoint(8, 40 + 8));
-    QCOMPARE(flyout->window()->width(), 380 - 16);
+    QCOMPARE(flyout->window()->width(), 380 - 24 - 16);
     auto* results = qobject_cast<SearchResults*>(flyout->content());
     QVERIFY(results);
     QCOMPARE(idsOf<SearchResultRow>(*results), QStringList{"p2"});
@@ -739,12 +731,6 @@ void TestPresenterPool::invitationFlow()
 
 void TestPresenterPool::screenshots()
 {
-    const auto save = [](QWidget* widget, const QString& name) {
-        settle();
-        widget->adjustSize();
-        settle();
-        QVERIFY(onPanel(widget).save(outputPath(name)));
-    };
     {
         // The host row, an open presented fold, a queue of five with the third row dragged half over
         // the next one, two requests and a dismissed fold.
@@ -759,10 +745,11 @@ void TestPresenterPool::screenshots()
         v.live(s);
         v.p.model.presentedOpen = true;
         v.p.model.askingFold = ControlPanelModel::AskingFold::requests;
-        save(&v.pool, "panel-pool-lineup.png");
+        settle();
+        writePanelShot(v.pool, "panel-pool-lineup");
         drag(rowOf<QueueRow>(v.pool, "q3"), 20, false);
         QVERIFY(v.pool.findChild<InsertionLine*>("insertionLine")->isVisible());
-        QVERIFY(onPanel(&v.pool).save(outputPath("panel-pool-drag.png")));
+        writePanelShot(v.pool, "panel-pool-drag");
     }
     {
         // The flyout under the field: matches of every kind, then the invitation of a new address.

@@ -97,6 +97,7 @@ void LineupModel::stop()
     events = Events();
     m_refreshFloor = m_refreshesStarted;
     youOnStage = false;
+    m_actEndingForYou.reset();
     if (m_lastCommand.peek())
         m_lastCommand = TaskHandle();
 }
@@ -201,6 +202,8 @@ void LineupModel::apply(LineupSnapshot snapshot)
     const bool hasEvent = snapshot.event.has_value();
     const bool hasLive = snapshot.live.has_value();
     const auto liveIdNow = liveId(snapshot.live);
+    const bool actEndingForYou =
+        hasLive && m_actEndingForYou == ActOnStage{snapshot.live->presenterId, snapshot.live->startedAt};
 
     event = std::move(snapshot.event);
     presenters = std::move(snapshot.presenters);
@@ -215,8 +218,10 @@ void LineupModel::apply(LineupSnapshot snapshot)
         if (const auto callback = onLive.peek())
             callback(liveIdNow);
     }
-    if (hasLive)
+    if (hasLive && !actEndingForYou) {
         youOnStage = false;
+        m_actEndingForYou.reset();
+    }
     if (!hasEvent && (!noEventBefore || events.peek().isEmpty()) && m_bearer.peek())
         refreshEvents();
 }
@@ -310,6 +315,7 @@ void LineupModel::extendEvent(qint64 minutes)
 void LineupModel::endEvent()
 {
     youOnStage = false;
+    m_actEndingForYou.reset();
     if (const auto& bearer = m_bearer.peek())
         spawn([api = m_api, token = *bearer]() -> Task<> { co_await api->endEvent(token); });
 }
@@ -366,8 +372,11 @@ void LineupModel::sendSignal(const QString& text)
 
 void LineupModel::bringUpYou()
 {
-    if (livePitch.peek())
+    m_actEndingForYou.reset();
+    if (const auto& live = livePitch.peek()) {
+        m_actEndingForYou = ActOnStage{live->presenterId, live->startedAt};
         endPitch();
+    }
     youOnStage = true;
 }
 

@@ -132,6 +132,16 @@ private:
     quint64 m_refreshesStarted = 0;
     quint64 m_refreshFloor = 0;
 
+    // Set by bringUpYou(): the act live at that call (none when nobody was), whose end it queued. Snapshots
+    // the service sent before handling that end still carry this act and leave the host on stage.
+    struct ActOnStage
+    {
+        QString presenterId;
+        QString startedAt;
+        friend bool operator==(const ActOnStage&, const ActOnStage&) = default;
+    };
+    std::optional<ActOnStage> m_actEndingForYou;
+
     LifetimeGuard m_guard;
 };
 

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "Features/Venue/VenueStreamModel.h"
+#include "Services/LineupSnapshot.h"
+
+#include <QList>
 #include <QString>
 
 #include <optional>
 #include <variant>
 
 namespace Zadizo {
+
+class LineupModel;
+class MyScreenCapture;
 
 // What the venue screen shows: the curtain, the holding screen of a running event, or a live picture.
 class VenueScene
@@ -62,6 +69,22 @@ public:
         return Case(LivePicture{feed, std::move(name), lost});
     }
     static VenueScene curtain() { return Case(Curtain{}); }
+
+    // What the scene is decided from, as the session, the capture and the stream hold it.
+    struct Sources
+    {
+        const std::optional<EventWire>& event;
+        bool youOnStage = false;
+        const QList<LineupSnapshot::Presenter>& presenters;
+        const std::optional<LineupSnapshot::LivePitch>& livePitch;
+        bool captureActive = false;
+        VenueStreamModel::Feed feed = VenueStreamModel::Feed::off;
+    };
+    static VenueScene of(const Sources& sources);
+    // The scene now. Every source is read under tracking on every call, whatever decides the outcome, so a
+    // reader is told of a change in any of them.
+    static VenueScene current(const LineupModel& lineup, const VenueStreamModel& stream,
+                              const MyScreenCapture& capture);
 
     const Case& value() const { return m_value; }
     const Holding* asHolding() const { return std::get_if<Holding>(&m_value); }

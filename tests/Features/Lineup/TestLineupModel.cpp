@@ -180,6 +180,7 @@ private Q_SLOTS:
     void chainedCommandsReachTheServiceWithTheirArguments();
     void chainKeepsOrderAndTokenAcrossStop();
     void unchainedCommandsGoOutAtOnce();
+    void yourOwnScreenOutlastsSnapshotsOfTheActItEnds();
     void invitationOutcomes();
 };
 
@@ -767,7 +768,7 @@ void TestLineupModel::unchainedCommandsGoOutAtOnce()
         TestClock::settle();
         QCOMPARE(rig.api->calls, QStringList({"removePresenter(p1) t1", "endEvent() t1"}));
 
-        // Bringing up the host's own screen ends the live act first; a snapshot still carrying the act wins.
+        // Bringing up the host's own screen ends the live act first.
         rig.deliver(
             frame(lineup(anEvent(QStringLiteral("e1")), {presenter(QStringLiteral("p1"))}, live("p1"))));
         rig.model->bringUpYou();
@@ -775,9 +776,6 @@ void TestLineupModel::unchainedCommandsGoOutAtOnce()
         rig.api->replies[0]->resolve(true);
         TestClock::settle();
         QCOMPARE(rig.api->calls.back(), QStringLiteral("endPitch() t1"));
-        rig.deliver(
-            frame(lineup(anEvent(QStringLiteral("e1")), {presenter(QStringLiteral("p1"))}, live("p1"))));
-        QCOMPARE(rig.model->youOnStage(), false);
 
         rig.model->sendSignal(QStringLiteral("{\"type\":\"answer\"}"));
         TestClock::settle();
@@ -822,6 +820,55 @@ void TestLineupModel::unchainedCommandsGoOutAtOnce()
         TestClock::settle();
         QVERIFY(signedOut.api->calls.isEmpty());
         QVERIFY(signedOut.socket->channels.empty());
+    }
+}
+
+// Snapshots the service sent before it handled the queued end still carry the act that was live at
+// bringUpYou(); only an act other than that one (another presenter, or a new start) takes the host off.
+void TestLineupModel::yourOwnScreenOutlastsSnapshotsOfTheActItEnds()
+{
+    const auto act = [](const QString& id, const QString& startedAt,
+                        LivePitch::Leg leg = LivePitch::Leg::up) {
+        LivePitch l = live(id, LivePitch::Screen::connected);
+        l.startedAt = startedAt;
+        l.leg = leg;
+        return std::optional(l);
+    };
+    const QString t0 = QStringLiteral("2026-12-19T19:00:00.000Z");
+    const QString t1 = QStringLiteral("2026-12-19T19:20:00.000Z");
+    using Acts = std::vector<std::optional<LivePitch>>;
+    struct Row
+    {
+        const char* name;
+        std::optional<LivePitch> before; // live when the host brings up their screen
+        Acts after;                      // the snapshots that follow, one by one
+        std::vector<bool> onStage;       // youOnStage after each of them
+    };
+    const Row rows[] = {
+        {"the act being ended, sent before its end was handled",
+         act("p1", t0),
+         {act("p1", t0), std::nullopt},
+         {true, true}},
+        {"the same act with its screen gone", act("p1", t0), {act("p1", t0, LivePitch::Leg::ended)}, {true}},
+        {"another presenter", act("p1", t0), {act("p2", t0)}, {false}},
+        {"the same presenter in a new act",
+         act("p1", t0),
+         {act("p1", t0), std::nullopt, act("p1", t1)},
+         {true, true, false}},
+        {"nobody was live: any act", std::nullopt, {act("p1", t0)}, {false}},
+    };
+    for (const auto& row : rows) {
+        Rig rig;
+        rig.start();
+        const auto ev = anEvent(QStringLiteral("e1"), t0);
+        const QList<Presenter> people{presenter(QStringLiteral("p1")), presenter(QStringLiteral("p2"))};
+        rig.deliver(frame(lineup(ev, people, row.before)));
+        rig.model->bringUpYou();
+        for (std::size_t i = 0; i < row.after.size(); ++i) {
+            rig.deliver(frame(lineup(ev, people, row.after[i])));
+            QVERIFY2(rig.model->youOnStage() == row.onStage[i],
+                     qPrintable(QStringLiteral("%1, snapshot %2").arg(row.name).arg(i)));
+        }
     }
 }
 

@@ -1,0 +1,49 @@
+#include "Features/ControlPanel/PanelText.h"
+
+#include "Core/Graphemes.h"
+
+namespace Zadizo::PanelText {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    // Every space separator lies in the basic plane, so one UTF-16 unit is one character here.
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+} // namespace
+
+QString trimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
+QStringList words(QStringView name)
+{
+    QStringList result;
+    for (const auto piece : name.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        result.append(piece.toString());
+    return result;
+}
+
+QString limited(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype cut = 0;
+    for (const qsizetype at : Graphemes::boundaries(text)) {
+        if (at > limit)
+            break;
+        cut = at;
+    }
+    return text.left(cut);
+}
+
+} // namespace Zadizo::PanelText

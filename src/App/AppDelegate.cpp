@@ -463,18 +463,22 @@ Task<> AppDelegate::watchTheMac(CancelToken token)
 
 void AppDelegate::followTrayBackdrop()
 {
-    // The tray places the icon a moment after it is shown; until then nothing shows around it.
+    // The tray embeds and moves the icon a moment after it is shown, and tells nobody: the picture around
+    // it counts once the icon has stayed in one place for a look.
     m_trayWatch = spawn([this, alive = m_guard.watch()](CancelToken token) -> Task<> {
-        for (int attempt = 0; attempt < 40 && alive && !token.isCancelled(); ++attempt) {
-            if (!m_statusItem)
-                co_return;
-            if (const auto backdrop = m_statusItem->tray().backdrop()) {
-                const QColor ink = trayInk(backdrop);
-                if (ink != trayInk(std::nullopt))
+        QColor shown = trayInk(std::nullopt);
+        QRect last;
+        for (int look = 0; look < trayLooks && alive && !token.isCancelled(); ++look) {
+            const QRect place = m_statusItem->tray().geometry();
+            if (!place.isEmpty() && place == last) {
+                const QColor ink = trayInk(m_statusItem->tray().backdrop());
+                if (ink != shown) {
+                    shown = ink;
                     m_statusItem->tray().setIcon(BrandAsset::statusBarIcon(ink));
-                co_return;
+                }
             }
-            co_await m_platform.clock->sleep(std::chrono::milliseconds(250), token);
+            last = place;
+            co_await m_platform.clock->sleep(trayLookEvery, token);
         }
     });
 }

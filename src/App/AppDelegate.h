@@ -113,6 +113,9 @@ public:
         "End event and quit closes every presenter link and the join code. Just quit leaves the event running: "
         "presenters see \u201chang tight\u201d, and it carries on when you're back within 30 minutes.";
     static constexpr auto macWatchPeriod = std::chrono::seconds(5);
+    // How often, and how many times after the start, the tray is looked at for its colour.
+    static constexpr auto trayLookEvery = std::chrono::milliseconds(250);
+    static constexpr int trayLooks = 40;
 
     AppDelegate(AppPlatform platform, AppViews views);
     ~AppDelegate() override;

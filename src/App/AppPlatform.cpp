@@ -1,6 +1,6 @@
 #include "App/AppConfig.h"
 #include "App/AppDelegate.h"
-#include "Features/Venue/X11CaptureBackend.h"
+#include "Features/Venue/CaptureBackends.h"
 #include "Features/Venue/WebVenuePage.h"
 #include "Platform/Desktop/DesktopDisplays.h"
 #include "Platform/Desktop/DesktopScreens.h"
@@ -29,9 +29,8 @@ AppPlatform AppPlatform::desktop()
     platform.screens = std::make_unique<DesktopScreens>();
     platform.settings = std::make_unique<QSettings>();
     platform.makeTray = [] { return std::make_unique<TraySystemIcon>(); };
-    platform.makeCapture = [](X11CaptureBackend::Desktop desktop) -> std::unique_ptr<CaptureBackend> {
-        return std::make_unique<X11CaptureBackend>(std::move(desktop));
-    };
+    // The desktop portal's in a Wayland session that has it, X11's everywhere else.
+    platform.makeCapture = [](X11CaptureBackend::Desktop desktop) { return makeCaptureBackend(std::move(desktop)); };
     platform.pages = WebVenuePage::factory();
     platform.exit = [] { QCoreApplication::exit(0); };
     return platform;

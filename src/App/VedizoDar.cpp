@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/ReopenChannel.h"
 #include "App/TerminationSignals.h"
+#include "Core/MainQueue.h"
 #include "Features/Venue/WebVenuePage.h"
 
 #include <QApplication>
@@ -39,18 +40,23 @@ int VedizoDar::main(int argc, char** argv, const std::function<void(AppDelegate&
     }
 
     TerminationSignals termination;
-    AppDelegate delegate(AppPlatform::desktop(), AppViews::standard());
-    QObject::connect(&reopen, &ReopenChannel::reopened, &delegate,
-                     [&delegate] { delegate.applicationShouldHandleReopen(); });
-    QObject::connect(&termination, &TerminationSignals::received, &delegate,
-                     [&delegate] { delegate.terminateWithoutAsking(); });
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate,
-                     [&delegate](QSessionManager&) { delegate.sessionEnding(); });
-    delegate.applicationDidFinishLaunching();
-    if (launched)
-        launched(delegate);
-    const int code = QApplication::exec();
-    delegate.applicationWillTerminate();
+    int code = 0;
+    {
+        AppDelegate delegate(AppPlatform::desktop(), AppViews::standard());
+        QObject::connect(&reopen, &ReopenChannel::reopened, &delegate,
+                         [&delegate] { delegate.applicationShouldHandleReopen(); });
+        QObject::connect(&termination, &TerminationSignals::received, &delegate,
+                         [&delegate] { delegate.terminateWithoutAsking(); });
+        QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate,
+                         [&delegate](QSessionManager&) { delegate.sessionEnding(); });
+        delegate.applicationDidFinishLaunching();
+        if (launched)
+            launched(delegate);
+        code = QApplication::exec();
+        delegate.applicationWillTerminate();
+    }
+    // What the models' tasks still had to do once cancelled: they end without touching what is gone.
+    MainQueue::drain();
     return code;
 }
 

@@ -128,13 +128,15 @@ void keepOffTaskbarAndPager(QWidget& window)
 
 void prepareFloatingWindow(QWidget& window)
 {
-    // A tool window stays out of the task bar and the window switcher; staying on top is what the desktop
-    // knows as _NET_WM_STATE_ABOVE. Changing flags later would hide the window, so they are fixed here.
+    // Staying on top is what the desktop knows as _NET_WM_STATE_ABOVE. Changing flags later would hide the
+    // window, so they are fixed here. Being a tool window does not keep it off every task bar (openbox's
+    // clients list it), so it asks to be left out as well.
     window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::NoDropShadowWindowHint);
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     window.setAttribute(Qt::WA_TranslucentBackground);
     showOnAllDesktops(window);
+    keepOffTaskbarAndPager(window);
 }
 
 void setWindowLevel(QWidget& window, WindowLevel level)

@@ -21,6 +21,7 @@ public:
     void setOpen(bool open);
     // With a count the row shows a pill and the bolder title; without one, a titled divider.
     void setCount(std::optional<std::int64_t> count);
+    QString title() const { return m_title; }
     bool open() const { return m_open; }
     bool hovering() const { return m_hover->value(); }
     QColor titleColor() const;

@@ -155,7 +155,11 @@ QSizeF StyledButton::labelSize(const ButtonLook& look) const
 QSize StyledButton::sizeHint() const
 {
     const ButtonLook look = this->look();
-    const QSizeF label = m_content ? QSizeF(m_content->sizeHint()) : labelSize(look);
+    // A content widget's own hint leaves out its fixed size (a 40-point row): take it as a layout would.
+    const QSizeF label = m_content ? QSizeF(m_content->sizeHint()
+                                                .expandedTo(m_content->minimumSize())
+                                                .boundedTo(m_content->maximumSize()))
+                                   : labelSize(look);
     const double width =
         look.fixedWidth > 0 ? look.fixedWidth : label.width() + look.insetLeading + look.insetTrailing;
     const double height = look.height > 0 ? look.height : label.height();

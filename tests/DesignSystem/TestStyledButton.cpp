@@ -1,3 +1,4 @@
+#include "DesignSystem/PanelRow.h"
 #include "DesignSystem/StyledButton.h"
 #include "DesignSystem/Styling.h"
 #include "DesignSystem/Theme.h"
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Zadizo;
 using Zadizo::Test::distance;
@@ -163,6 +165,20 @@ void TestStyledButton::wholeRowContentIsTheButton()
 
     button->setDown(true);
     QVERIFY(distance(Zadizo::Test::render(button).pixelColor(290, 20), Theme::fillControl) <= 2);
+
+    // A row of fixed height keeps it as the label, also where the column has less to give.
+    QWidget column;
+    auto* stack = new QVBoxLayout(&column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto* row = new PanelRow(Theme::rowHeight, Theme::rowGutter);
+    row->addWidget(new QLabel(QStringLiteral("Sign in")));
+    auto* rowButton = new StyledButton(ButtonStyles::panelRow, row, &column);
+    stack->addWidget(rowButton);
+    column.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&column));
+    column.resize(300, 10);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(rowButton->height(), int(Theme::rowHeight));
 }
 
 QTEST_MAIN(TestStyledButton)

@@ -144,10 +144,8 @@ void ControlPanelModel::launchOrWarn()
 void ControlPanelModel::launch()
 {
     QString name = PanelText::trimBlanks(draftName.peek());
-    if (name.isEmpty()) {
-        const auto firstName = state().hostName;
-        name = firstName ? *firstName + QStringLiteral("'s event") : QStringLiteral("Your event");
-    }
+    if (name.isEmpty())
+        name = state().defaultEventName();
     // A long first name must not make a name the service refuses either.
     lineup.launchEvent(PanelText::limited(name, eventNameLimit), audienceJoining.peek());
     draftName = QString();

@@ -133,6 +133,9 @@ public:
     void takeBack();
     void toggle(AskingFold fold);
 
+    // The panel's time: its views time their marquees, shakes and countdowns on it too.
+    Clock& clock() const { return m_clock; }
+
 private:
     void launch();
 

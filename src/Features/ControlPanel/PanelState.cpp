@@ -205,6 +205,11 @@ bool PanelState::offers() const
     return !drafts.isEmpty() || lastEnded.has_value();
 }
 
+QString PanelState::defaultEventName() const
+{
+    return hostName ? *hostName + QStringLiteral("'s event") : QStringLiteral("Your event");
+}
+
 QList<Presenter> PanelState::queue() const
 {
     using S = Presenter::Status;

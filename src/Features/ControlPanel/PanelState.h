@@ -222,6 +222,8 @@ struct PanelState
     bool handingOver() const;
     // Something can be launched again: a prepared event or the one that ended last.
     bool offers() const;
+    // The name of a new event launched with no name typed, and the launch field's placeholder.
+    QString defaultEventName() const;
     QList<Presenter> queue() const;
     QList<Presenter> presented() const;
     QList<Presenter> requests() const;

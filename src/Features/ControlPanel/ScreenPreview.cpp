@@ -211,8 +211,8 @@ private:
     StyledButton* m_button;
 };
 
-ScreenPreview::ScreenPreview(ControlPanelModel& model, Clock& clock, QWidget* parent)
-    : QWidget(parent), m_model(model), m_miniature(new VenueMiniature(clock, this)),
+ScreenPreview::ScreenPreview(ControlPanelModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_miniature(new VenueMiniature(model.clock(), this)),
       m_noScreen(
           new NoScreen([this](const VenueScreen& screen) { VenueActions::connect(m_model, screen); }, this))
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/Clock.h"
 #include "Features/ControlPanel/PanelState.h"
 
 #include <QWidget>
@@ -23,8 +22,7 @@ public:
     static constexpr double width = 340;
     static constexpr double height = width * layoutHeight / layoutWidth;
 
-    explicit ScreenPreview(ControlPanelModel& model, Clock& clock = Clock::system(),
-                           QWidget* parent = nullptr);
+    explicit ScreenPreview(ControlPanelModel& model, QWidget* parent = nullptr);
 
     // Also reads the model's join code deadline.
     void render(const PanelState& state);

@@ -17,15 +17,16 @@ namespace Zadizo {
 
 VenueRoot::VenueRoot(LineupModel& lineup, MyScreenCapture& capture, VenueStreamModel& stream,
                      ControlPanelModel& panel, NameCardModel& nameCard, const StreamViewFactory& streamView,
-                     Clock& clock, QWidget* parent)
+                     QWidget* parent)
     : QWidget(parent), m_lineup(lineup), m_capture(capture), m_stream(stream), m_panel(panel),
       m_nameCardModel(nameCard),
       // Back to front. The web view is never hidden, only covered, so the page keeps painting under every
       // scene and the feed can come back to playing.
       m_streamView(streamView(this)), m_captureView(new ScreenCaptureView(capture.layer, this)),
-      m_venueView(new VenueView(clock, this)), m_lostMark(new LostMark(clock, this)),
-      m_nameCard(new NameCard(clock, this)), m_joinMark(new JoinMark(clock, this)),
-      m_joinCard(new JoinCard(panel.joinShowingUntil, clock, this))
+      // The drawings move and the overlays fade on the panel model's clock.
+      m_venueView(new VenueView(panel.clock(), this)), m_lostMark(new LostMark(panel.clock(), this)),
+      m_nameCard(new NameCard(panel.clock(), this)), m_joinMark(new JoinMark(panel.clock(), this)),
+      m_joinCard(new JoinCard(panel.joinShowingUntil, panel.clock(), this))
 {
     setObjectName(QStringLiteral("VenueRoot"));
     m_venueView->setObjectName(QStringLiteral("VenueView"));

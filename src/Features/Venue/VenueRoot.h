@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/Clock.h"
 #include "Features/Venue/VenueScene.h"
 #include "Services/EventWire.h"
 
@@ -35,7 +34,7 @@ public:
 
     VenueRoot(LineupModel& lineup, MyScreenCapture& capture, VenueStreamModel& stream,
               ControlPanelModel& panel, NameCardModel& nameCard, const StreamViewFactory& streamView,
-              Clock& clock = Clock::system(), QWidget* parent = nullptr);
+              QWidget* parent = nullptr);
 
     // Which layers stand over the web view.
     struct Layers

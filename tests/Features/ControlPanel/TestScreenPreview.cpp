@@ -1,10 +1,10 @@
 #include "Core/BoundRender.h"
 #include "DesignSystem/PanelGroup.h"
 #include "DesignSystem/StyledButton.h"
-#include "DesignSystem/Theme.h"
 #include "Features/ControlPanel/ScreenPreview.h"
 #include "Features/ControlPanel/VenueStatusPill.h"
 #include "PanelFixture.h"
+#include "PanelViewProbe.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -30,17 +30,11 @@ struct Views
 
     Views()
     {
-        // The panel's width on its own ground: the preview in its group as the panel holds it, the pill under
-        // it.
-        frame.setFixedWidth(int(Theme::controlPanelWidth));
-        QPalette ground = frame.palette();
-        ground.setColor(QPalette::Window, Theme::bgBase);
-        frame.setPalette(ground);
-        frame.setAutoFillBackground(true);
+        // The preview in its group as the panel holds it, the pill under it.
         auto* column = new QVBoxLayout(&frame);
-        column->setContentsMargins(12, 12, 12, 12);
+        column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        preview = new ScreenPreview(panel.model, panel.clock);
+        preview = new ScreenPreview(panel.model);
         pill = new VenueStatusPill(panel.model);
         auto* group = new PanelGroup;
         auto* inset = new QWidget;
@@ -55,7 +49,7 @@ struct Views
             preview->render(state);
             pill->render(state);
         });
-        frame.show();
+        layOut(frame);
     }
 
     template<class T = QWidget> T* find(const char* name) const
@@ -84,13 +78,6 @@ struct Views
     int beats() const { return int(panel.socket->last().beats.size()); }
     bool lastStage() const { return panel.socket->last().beats.back().stage; }
 };
-
-QString outputPath(const QString& name)
-{
-    const QString dir = qEnvironmentVariable("ZADIZO_TEST_OUTPUT", QDir::tempPath());
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
 
 } // namespace
 
@@ -179,7 +166,13 @@ void TestScreenPreview::byVenueState()
                          .contains("The venue screen. Click to switch screens or disconnect"),
                      true);
         }
-        QVERIFY(v.frame.grab().save(outputPath(QStringLiteral("panel-preview-%1.png").arg(row.name))));
+        writePanelShot(v.frame, QStringLiteral("panel-preview-%1").arg(row.name));
+        if (row.menu.size() > 1) {
+            // The menu as the platform draws it.
+            v.pill->menu()->adjustSize();
+            const QString dir = qEnvironmentVariable("ZADIZO_TEST_OUTPUT", QDir::tempPath());
+            QVERIFY(v.pill->menu()->grab().save(dir + QStringLiteral("/panel-pill-menu.png")));
+        }
     }
 }
 
@@ -219,9 +212,9 @@ void TestScreenPreview::joinCardOverTheMiniature()
         TestClock::settle();
         QVERIFY2(v.preview->showsJoinCard() == row.card, row.name);
         if (row.live)
-            QVERIFY(v.frame.grab().save(outputPath(QStringLiteral("panel-preview-feed-join-card.png"))));
+            writePanelShot(v.frame, QStringLiteral("panel-preview-feed-join-card"));
         else if (row.event && row.joining)
-            QVERIFY(v.frame.grab().save(outputPath(QStringLiteral("panel-preview-holding-join.png"))));
+            writePanelShot(v.frame, QStringLiteral("panel-preview-holding-join"));
         if (!row.card)
             continue;
         QCOMPARE(v.preview->countdown(), QStringLiteral("30s"));

@@ -59,9 +59,9 @@ struct Evening
 
     std::unique_ptr<VenueRoot> root()
     {
-        auto root = std::make_unique<VenueRoot>(
-            panel.lineup, panel.capture, panel.stream, panel.model, nameCard,
-            [](QWidget* parent) { return new StandInStream(parent); }, panel.clock);
+        auto root =
+            std::make_unique<VenueRoot>(panel.lineup, panel.capture, panel.stream, panel.model, nameCard,
+                                        [](QWidget* parent) { return new StandInStream(parent); });
         root->resize(960, 540);
         root->show();
         return root;

@@ -1,7 +1,7 @@
 #include "DesignSystem/NoticeGroup.h"
 
+#include "DesignSystem/PlainLabel.h"
 #include "DesignSystem/StyledButton.h"
-#include "DesignSystem/Styling.h"
 #include "DesignSystem/Symbols.h"
 #include "DesignSystem/Theme.h"
 
@@ -42,15 +42,9 @@ private:
     QColor m_color;
 };
 
-QLabel* plainLabel(const QString& text, const Tokens::TextStyle& style, const QColor& color, QWidget* parent)
+QLabel* centred(QLabel* label)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignHCenter);
-    Styling::textStyle(label, style);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
     return label;
 }
 
@@ -66,8 +60,8 @@ NoticeGroup::NoticeGroup(const QString& symbolName, const QString& title, const 
     column->setContentsMargins(0, 16, 0, 16);
     column->setSpacing(0);
     auto* symbol = new SymbolMark(symbolName, Theme::clock, Theme::text3, stack);
-    m_title = plainLabel(title, Theme::title, Theme::text1, stack);
-    m_text = plainLabel(text, Theme::micro, Theme::text2, stack);
+    m_title = centred(PlainLabel::make(title, Theme::title, Theme::text1, stack));
+    m_text = centred(PlainLabel::make(text, Theme::micro, Theme::text2, stack));
     m_button = new StyledButton(ButtonStyles::capsulePrimary, buttonLabel, stack);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     column->addSpacing(4 + 8);

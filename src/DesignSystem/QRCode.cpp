@@ -92,6 +92,14 @@ void QRCode::paint(QPainter& painter, const QRectF& rect, const QString& text)
     painter.restore();
 }
 
+void QRCode::setText(const QString& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    update();
+}
+
 void QRCode::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -15,6 +15,8 @@ public:
     explicit QRCode(QString text, QWidget* parent = nullptr);
 
     const QString& text() const { return text_; }
+    // A pairing link renewed under the host's eyes redraws the code in place.
+    void setText(const QString& text);
 
     // The code image for a text, rendered once and kept in a small cache of the most recent texts.
     // Null when the text cannot be encoded (too long for a level-M code).

@@ -1,15 +1,11 @@
 #include "DesignSystem/QRCode.h"
 #include "DesignSystem/Theme.h"
+#include "QrDecode.h"
 
 #include <QPainter>
 #include <QTest>
 
-#include <zbar.h>
-
-#include <memory>
-
 using namespace Zadizo;
-using namespace zbar;
 
 class TestQRCode : public QObject
 {
@@ -29,37 +25,9 @@ namespace {
 const QString pairingLink =
     QStringLiteral("https://join.example.test/pair/7Q4K-M2XD?device=host&t=1765432100");
 
-// zbar reads dark modules on a light ground: opaque becomes black, clear white, with a quiet zone around.
 QString decode(const QImage& code)
 {
-    const int quiet = code.width() / 6 + 8;
-    QImage grey(code.width() + 2 * quiet, code.height() + 2 * quiet, QImage::Format_Grayscale8);
-    grey.fill(255);
-    const QImage argb = code.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            if (qAlpha(line[x]) > 127)
-                grey.scanLine(y + quiet)[x + quiet] = 0;
-    }
-    std::unique_ptr<zbar_image_scanner_t, decltype(&zbar_image_scanner_destroy)> scanner(
-        zbar_image_scanner_create(), &zbar_image_scanner_destroy);
-    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-    zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    std::unique_ptr<zbar_image_t, decltype(&zbar_image_destroy)> image(zbar_image_create(),
-                                                                       &zbar_image_destroy);
-    zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image.get(), static_cast<unsigned>(grey.width()),
-                        static_cast<unsigned>(grey.height()));
-    QByteArray bytes;
-    for (int y = 0; y < grey.height(); ++y)
-        bytes.append(reinterpret_cast<const char*>(grey.constScanLine(y)), grey.width());
-    zbar_image_set_data(image.get(), bytes.constData(), static_cast<unsigned long>(bytes.size()), nullptr);
-    if (zbar_scan_image(scanner.get(), image.get()) <= 0)
-        return QStringLiteral("<nothing decoded>");
-    const zbar_symbol_t* symbol = zbar_image_first_symbol(image.get());
-    return QString::fromUtf8(zbar_symbol_get_data(symbol),
-                             static_cast<int>(zbar_symbol_get_data_length(symbol)));
+    return Test::decodeQr(code, [](QRgb pixel) { return qAlpha(pixel) > 127; });
 }
 
 // The view drawn into an image of the given size.

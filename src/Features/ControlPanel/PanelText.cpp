@@ -2,6 +2,8 @@
 
 #include "Core/Graphemes.h"
 
+#include <QLocale>
+
 namespace Zadizo::PanelText {
 
 namespace {
@@ -44,6 +46,16 @@ QString limited(const QString& text, qsizetype limit)
         cut = at;
     }
     return text.left(cut);
+}
+
+QString timeOfDay(const QDateTime& time)
+{
+    const QLocale locale;
+    // Qt's short form for the C locale carries seconds; a host who chose no locale still reads hours and
+    // minutes.
+    if (locale.language() == QLocale::C)
+        return time.toLocalTime().time().toString(QStringLiteral("HH:mm"));
+    return locale.toString(time.toLocalTime().time(), QLocale::ShortFormat);
 }
 
 } // namespace Zadizo::PanelText

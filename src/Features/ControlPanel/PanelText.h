@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -14,5 +15,7 @@ QString trimBlanks(QStringView text);
 QStringList words(QStringView name);
 // At most `limit` UTF-16 units, cut after the last whole character that fits.
 QString limited(const QString& text, qsizetype limit);
+// A time of day as the panel shows it: local time in the user's locale, short form, no date.
+QString timeOfDay(const QDateTime& time);
 
 } // namespace Zadizo::PanelText

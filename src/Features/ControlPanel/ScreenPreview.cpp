@@ -2,6 +2,7 @@
 
 #include "DesignSystem/AbsoluteFrameTicker.h"
 #include "DesignSystem/OnTag.h"
+#include "DesignSystem/PlainLabel.h"
 #include "DesignSystem/StyledButton.h"
 #include "DesignSystem/Styling.h"
 #include "DesignSystem/Symbols.h"
@@ -41,13 +42,8 @@ QPainterPath frame()
 
 QLabel* label(const QString& text, const Tokens::TextStyle& style, const QColor& color, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
+    QLabel* l = PlainLabel::make(text, style, color, parent);
     l->setAlignment(Qt::AlignHCenter);
-    Styling::textStyle(l, style);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
     return l;
 }
 

@@ -1,5 +1,6 @@
 #include "Features/ControlPanel/VenueStatusPill.h"
 
+#include "DesignSystem/PlainMenuText.h"
 #include "DesignSystem/PlainToolTip.h"
 #include "DesignSystem/StatusDot.h"
 #include "DesignSystem/StyledButton.h"
@@ -27,13 +28,6 @@ QWidget* pillLabel(bool on, QLabel* text)
     text->setTextFormat(Qt::PlainText);
     line->addWidget(text, 0, Qt::AlignVCenter);
     return content;
-}
-
-// Menus read "&" as the mark of a shortcut letter; a name from the system is shown as it is.
-QString menuText(const QString& name)
-{
-    QString text = name;
-    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 QIcon checkmark(const QColor& color)
@@ -101,7 +95,7 @@ void VenueStatusPill::fillMenu(const QList<VenueScreen>& screens, const VenueScr
     if (screens.size() >= 2) {
         const QIcon check = checkmark(m_menu->palette().color(QPalette::WindowText));
         for (const VenueScreen& screen : screens) {
-            QAction* entry = m_menu->addAction(menuText(screen.name));
+            QAction* entry = m_menu->addAction(plainMenuText(screen.name));
             if (screen == connected)
                 entry->setIcon(check);
             connect(entry, &QAction::triggered, this,

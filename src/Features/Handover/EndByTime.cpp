@@ -6,8 +6,8 @@ namespace Zadizo::EndByTime {
 
 namespace {
 constexpr qint64 quarterHourMs = 900 * 1000;
+} // namespace
 
-// Quarter-hour marks fall on the same instants counted from the Unix epoch as from 2001-01-01 UTC.
 QDateTime roundedUpToQuarterHour(const QDateTime& t)
 {
     const qint64 ms = t.toMSecsSinceEpoch();
@@ -16,7 +16,6 @@ QDateTime roundedUpToQuarterHour(const QDateTime& t)
         ++marks;
     return QDateTime::fromMSecsSinceEpoch(marks * quarterHourMs, Qt::UTC);
 }
-} // namespace
 
 QList<QDateTime> options(const QDateTime& now, const std::optional<QDateTime>& capAt,
                          const std::optional<QDateTime>& current)

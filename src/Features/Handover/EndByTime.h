@@ -18,6 +18,9 @@ inline constexpr std::array<std::int64_t, 6> hoursOnOffer{1, 2, 3, 4, 6, 8};
 QList<QDateTime> options(const QDateTime& now, const std::optional<QDateTime>& capAt,
                          const std::optional<QDateTime>& current);
 
+// The quarter-hour mark at or after t (those counted from 2001-01-01 UTC fall on those counted from 1970).
+QDateTime roundedUpToQuarterHour(const QDateTime& t);
+
 // "in 40 min", "in 1 hour", "in 2.5 hours", ...
 QString away(const QDateTime& date, const QDateTime& now);
 

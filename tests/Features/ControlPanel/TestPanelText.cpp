@@ -14,6 +14,8 @@ private Q_SLOTS:
     void wordsSplitAtThePlainSpace();
     void limitCutsAfterWholeCharacters_data();
     void limitCutsAfterWholeCharacters();
+    void timeOfDayInTheLocalesShortForm_data();
+    void timeOfDayInTheLocalesShortForm();
 };
 
 void TestPanelText::trimsSpaceSeparatorsAndTabsOnly_data()
@@ -64,6 +66,24 @@ void TestPanelText::limitCutsAfterWholeCharacters()
     QFETCH(int, limit);
     QFETCH(QString, kept);
     QCOMPARE(PanelText::limited(text, limit), kept);
+}
+
+void TestPanelText::timeOfDayInTheLocalesShortForm_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("24 hours") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "21:30";
+    QTest::newRow("12 hours") << QLocale(QLocale::English, QLocale::UnitedStates) << "9:30 PM";
+    QTest::newRow("no locale chosen: no seconds") << QLocale::c() << "21:30";
+}
+
+void TestPanelText::timeOfDayInTheLocalesShortForm()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, shown);
+    QLocale::setDefault(locale);
+    const QDateTime evening(QDate(2026, 12, 19), QTime(21, 30, 15), Qt::LocalTime);
+    QCOMPARE(PanelText::timeOfDay(evening), shown);
 }
 
 QTEST_APPLESS_MAIN(TestPanelText)

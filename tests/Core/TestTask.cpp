@@ -1,6 +1,7 @@
 #include "Core/Clock.h"
 #include "Core/LifetimeGuard.h"
 #include "Core/MainQueue.h"
+#include "Core/OneShot.h"
 #include "Core/SignalAwaiter.h"
 #include "Core/Task.h"
 #include "TestClock.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void awaitingATaskWaitsForItsEnd();
     void ownerDestroyedWhileSleeping();
     void signalAwaitEndsOnSignalOrCancel();
+    void oneShotKeepsItsFirstValue();
     void systemClockSleepsForReal();
     void mainQueueStopsAnotherThread();
 };
@@ -205,6 +207,28 @@ void TestTask::signalAwaitEndsOnSignalOrCancel()
     Test::TestClock::settle();
     QVERIFY(resumed);
     QVERIFY(!got.has_value());
+}
+
+void TestTask::oneShotKeepsItsFirstValue()
+{
+    // Given while the coroutine waits: it resumes on a later turn, not inside set().
+    OneShot<int> later;
+    std::optional<int> got;
+    spawn([&]() -> Task<> { got = co_await later; });
+    Test::TestClock::settle();
+    later.set(1);
+    later.set(2);
+    QVERIFY(!got);
+    Test::TestClock::settle();
+    QCOMPARE(got, 1);
+
+    // Given before: the await does not suspend.
+    OneShot<int> ready;
+    ready.set(3);
+    got.reset();
+    spawn([&]() -> Task<> { got = co_await ready; });
+    Test::TestClock::settle();
+    QCOMPARE(got, 3);
 }
 
 void TestTask::systemClockSleepsForReal()

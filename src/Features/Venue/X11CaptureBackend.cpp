@@ -1,6 +1,6 @@
 #include "X11CaptureBackend.h"
 
-#include "Core/MainQueue.h"
+#include "Core/OneShot.h"
 #include "Platform/Desktop/DesktopDisplays.h"
 #include "Platform/Desktop/X11CaptureStream.h"
 
@@ -10,8 +10,6 @@
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
-
-#include <coroutine>
 
 namespace Zadizo {
 
@@ -55,7 +53,7 @@ public:
             else
                 settle(error);
         });
-        co_return co_await StartAwaiter{*this};
+        co_return co_await m_started;
     }
 
     Task<> stop() override
@@ -105,22 +103,7 @@ protected:
     }
 
 private:
-    struct StartAwaiter
-    {
-        X11Stream& stream;
-        bool await_ready() const noexcept { return stream.m_started.has_value(); }
-        void await_suspend(std::coroutine_handle<> waiter) { stream.m_waiter = waiter; }
-        Result<Done, QString> await_resume() { return *stream.m_started; }
-    };
-
-    void settle(Result<Done, QString> outcome)
-    {
-        if (m_started)
-            return;
-        m_started = std::move(outcome);
-        if (m_waiter)
-            MainQueue::post([waiter = std::exchange(m_waiter, {})] { waiter.resume(); });
-    }
+    void settle(Result<Done, QString> outcome) { m_started.set(std::move(outcome)); }
 
     void endedBySystem()
     {
@@ -145,8 +128,7 @@ private:
     X11CaptureBackend::Desktop m_desktop;
     std::function<void()> m_stopped;
     bool m_stopping = false;
-    std::optional<Result<Done, QString>> m_started;
-    std::coroutine_handle<> m_waiter;
+    OneShot<Result<Done, QString>> m_started;
     QTimer m_masks;
 };
 

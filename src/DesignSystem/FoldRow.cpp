@@ -39,6 +39,15 @@ void FoldRow::setOpen(bool open)
     update();
 }
 
+void FoldRow::setTitle(const QString& title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    updateGeometry();
+    update();
+}
+
 void FoldRow::setCount(std::optional<std::int64_t> count)
 {
     if (count == m_count)

@@ -19,6 +19,8 @@ public:
     FoldRow(const QString& title, bool open, std::optional<std::int64_t> count, QWidget* parent = nullptr);
 
     void setOpen(bool open);
+    // The title of a count that is part of it ("3 presented").
+    void setTitle(const QString& title);
     // With a count the row shows a pill and the bolder title; without one, a titled divider.
     void setCount(std::optional<std::int64_t> count);
     QString title() const { return m_title; }

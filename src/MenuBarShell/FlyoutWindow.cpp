@@ -16,6 +16,9 @@ FlyoutWindow::FlyoutWindow(QWidget* parent, Screens& screens) : m_parent(parent)
     // A top-level window with the panel as parent, so the desktop keeps it with the panel and above it.
     m_window = new QWidget(parent);
     prepareFloatingWindow(*m_window);
+    // The keyboard stays with the panel: a window that takes focus is activated by a click in it, and the
+    // panel's field would lose the caret.
+    m_window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     m_window->setPalette(parent->palette());
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);

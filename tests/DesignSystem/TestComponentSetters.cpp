@@ -128,6 +128,11 @@ void TestComponentSetters::changedInPlaceLooksMadeAnew_data()
             return new FoldRow("Dismissed", false, b ? std::optional<std::int64_t>(10) : std::nullopt);
         },
         as<FoldRow>([](FoldRow& f) { f.setCount(10); })};
+    QTest::newRow("fold with a new title")
+        << Case{[](bool b, Test::TestClock&) -> QWidget* {
+                    return new FoldRow(b ? "12 presented" : "1 presented", false, std::nullopt);
+                },
+                as<FoldRow>([](FoldRow& f) { f.setTitle("12 presented"); })};
     QTest::newRow("timer of a new act, off")
         << Case{[act](bool b, Test::TestClock& c) -> QWidget* {
                     return new PitchTimer(b ? act.addSecs(-3600) : act, !b, c);

@@ -38,10 +38,17 @@ inline EventWire anEvent(EventWire::Status status = EventWire::Status::live)
     return e;
 }
 
-inline Wire::Presenter wirePresenter(const QString& id, std::optional<QString> name, std::optional<QString> email)
+inline Wire::Presenter wirePresenter(const QString& id, std::optional<QString> name,
+                                     std::optional<QString> email,
+                                     Wire::Presenter::Status status = Wire::Presenter::Status::ready)
 {
-    return {id, std::move(email), std::move(name), Wire::Presenter::Status::ready,
-            QStringLiteral("https://example.test/p/") + id};
+    return {id, std::move(email), std::move(name), status, QStringLiteral("https://example.test/p/") + id};
+}
+
+inline Wire::Request request(const QString& id, const QString& name,
+                             std::optional<bool> askedAgain = std::nullopt)
+{
+    return {id, name, QStringLiteral("2026-12-19T19:30:00.000Z"), askedAgain};
 }
 
 inline Wire::LivePitch pitch(const QString& id)

@@ -136,16 +136,21 @@ private:
     qint64 m_lastPainted = 0;
 };
 
-// CPU time (user + system) of one thread of this process, in seconds.
-double threadCpuSeconds(const QString& tid)
+// CPU time (user + system) of what a /proc stat file describes, in seconds.
+double cpuSeconds(const QString& statPath)
 {
-    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    QFile stat(statPath);
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray line = stat.readAll();
     // Fields after the command name, which is in parentheses and may hold spaces.
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+double threadCpuSeconds(const QString& tid)
+{
+    return cpuSeconds(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
 }
 
 std::optional<QString> threadNamed(const QByteArray& name)
@@ -179,12 +184,7 @@ double environmentCpuSeconds(const QStringList& names)
         const QList<QByteArray> fields = line.split(' ');
         if (!names.contains(QString::fromUtf8(fields.value(0))))
             continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromUtf8(fields.value(1))));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> values = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        seconds += (values.value(11).toDouble() + values.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+        seconds += cpuSeconds(QStringLiteral("/proc/%1/stat").arg(QString::fromUtf8(fields.value(1))));
     }
     return seconds;
 }

@@ -1,5 +1,6 @@
 #include "DesignSystem/PanelCheckbox.h"
 
+#include "DesignSystem/PlainMenuText.h"
 #include "DesignSystem/Styling.h"
 #include "DesignSystem/Theme.h"
 
@@ -16,8 +17,7 @@ PanelCheckbox::PanelCheckbox(const QString& label, bool isOn, QWidget* parent) :
     palette.setColor(QPalette::WindowText, Theme::text2);
     palette.setColor(QPalette::ButtonText, Theme::text2);
     setPalette(palette);
-    // A shortcut from an '&' in a caller's text would be a surprise; the label is shown as written.
-    setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    setText(plainMenuText(label));
 }
 
 void PanelCheckbox::setOn(bool on)

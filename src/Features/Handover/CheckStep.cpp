@@ -3,6 +3,7 @@
 #include "DesignSystem/PanelCheckbox.h"
 #include "DesignSystem/PanelRow.h"
 #include "DesignSystem/PlainLabel.h"
+#include "DesignSystem/PlainMenuText.h"
 #include "DesignSystem/PlainToolTip.h"
 #include "DesignSystem/RowDivider.h"
 #include "DesignSystem/RowTitle.h"
@@ -163,7 +164,7 @@ void CheckStep::setMenuItems(QList<std::pair<QDateTime, QString>> items)
     m_menuItems = std::move(items);
     m_endMenu->clear();
     for (const auto& [time, text] : m_menuItems) {
-        QAction* choice = m_endMenu->addAction(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* choice = m_endMenu->addAction(plainMenuText(text));
         connect(choice, &QAction::triggered, this,
                 [this, time = time] { m_model.handover.endsByChoice = time; });
     }

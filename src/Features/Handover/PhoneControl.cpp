@@ -1,5 +1,6 @@
 #include "Features/Handover/PhoneControl.h"
 
+#include "DesignSystem/PlainMenuText.h"
 #include "DesignSystem/PlainToolTip.h"
 #include "DesignSystem/StatusDot.h"
 #include "DesignSystem/StyledButton.h"
@@ -19,15 +20,9 @@ namespace Zadizo {
 
 namespace {
 
-// Menu texts are shown as written: an '&' would otherwise mark a shortcut and vanish.
-QString plain(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 void addLine(QMenu& menu, const QString& text)
 {
-    menu.addAction(plain(text))->setEnabled(false);
+    menu.addAction(plainMenuText(text))->setEnabled(false);
 }
 
 } // namespace

@@ -11,6 +11,7 @@ namespace Zadizo {
 
 VenueStreamView::VenueStreamView(VenueStreamModel& stream, QWidget* parent) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("VenueStreamView"));
     QPalette ground = palette();
     ground.setColor(QPalette::Window, Theme::bgBase);
     setPalette(ground);

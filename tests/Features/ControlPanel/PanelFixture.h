@@ -67,28 +67,45 @@ inline OnlineDisplay display(DisplayID id, bool builtIn)
     return {id, QStringLiteral("Display %1").arg(id), QRect(int(id) * 2000, 0, 1920, 1080), builtIn, false};
 }
 
-// The panel over every model it holds: the session on fakes of the socket and the service, the venue on fake
-// displays, the capture on a fake picker; sign-in, access and version fields set directly.
-struct Panel
+// The models the panel holds around a session and a stream that a test brings: the venue on fake displays,
+// the capture on a fake picker; sign-in, access and version fields set directly.
+struct PanelModels
+{
+    PanelModels(LineupModel& lineup, VenueStreamModel& stream, Clock& clock)
+        : handover(std::make_shared<LineupHandover>(lineup), clock),
+          auth(DeviceAuthService(APIClient(QUrl("http://127.0.0.1:1"), clock), AuthModel::clientID),
+               TokenStore("zadizo", "session", std::make_shared<FakeSecretStore>()), opener),
+          access(APIClient(QUrl("http://127.0.0.1:1"), clock)),
+          model(handover, lineup, venue, capture, stream, auth, access, update, clock)
+    {
+    }
+
+    HandoverModel handover;
+    FakeDisplays displays;
+    VenueModel venue{displays};
+    FakeCaptureBackend backend;
+    MyScreenCapture capture{backend};
+    FakeUrlOpener opener;
+    AuthModel auth;
+    AccessModel access;
+    UpdateModel update{QUrl("http://127.0.0.1:1"), nullptr, opener, std::nullopt};
+    ControlPanelModel model;
+};
+
+// The session on fakes of the socket and the service, and a stream without a page.
+struct PanelSession
 {
     TestClock clock;
     std::shared_ptr<FakeSocket> socket = std::make_shared<FakeSocket>(clock);
     std::shared_ptr<FakeCommands> api = std::make_shared<FakeCommands>();
     LineupModel lineup{socket, api, clock};
-    HandoverModel handover{std::make_shared<LineupHandover>(lineup), clock};
-    FakeDisplays displays;
-    VenueModel venue{displays};
-    FakeCaptureBackend backend;
-    MyScreenCapture capture{backend};
     VenueStreamModel stream{[](VenuePage::Hooks) { return std::unique_ptr<VenuePage>(); }};
-    FakeUrlOpener opener;
-    AuthModel auth{DeviceAuthService(APIClient(QUrl("http://127.0.0.1:1"), clock), AuthModel::clientID),
-                   TokenStore("zadizo", "session", std::make_shared<FakeSecretStore>()), opener};
-    AccessModel access{APIClient(QUrl("http://127.0.0.1:1"), clock)};
-    UpdateModel update{QUrl("http://127.0.0.1:1"), nullptr, opener, std::nullopt};
-    ControlPanelModel model{handover, lineup, venue, capture, stream, auth, access, update, clock};
+};
 
-    Panel()
+// The panel over every model it holds, on fakes and the test clock.
+struct Panel : PanelSession, PanelModels
+{
+    Panel() : PanelModels(lineup, stream, clock)
     {
         clock.setWallNow(
             QDateTime::fromString(QStringLiteral("2026-12-19T20:00:00.000Z"), Qt::ISODateWithMs));

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "DesignSystem/PlainTextClipboard.h"
 #include "DesignSystem/Theme.h"
+#include "MenuBarShell/PanelStyle.h"
+#include "TestClock.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,6 +20,38 @@
 // Looking at the panel's views as the host meets them: laid out at the panel's width, what shows from top to
 // bottom, and a picture of it. Header only, for view tests (the panel fixture itself links no widgets).
 namespace Zadizo::Test {
+
+// A clipboard that keeps every text put on it.
+class RecordingClipboard final : public PlainTextClipboard
+{
+public:
+    QStringList puts;
+    bool put(const QString& text) override
+    {
+        puts.append(text);
+        return true;
+    }
+};
+
+// Runs what the models and the views have queued: renders, tasks, layouts.
+inline void settleViews()
+{
+    for (int i = 0; i < 3; ++i) {
+        TestClock::settle();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The floating panel's look, for views shown in a real panel.
+inline PanelStyle panelLook()
+{
+    PanelStyle style;
+    style.cornerRadius = Theme::controlPanelRadius;
+    style.fill = Theme::bgBase;
+    style.edge = Theme::lineControl;
+    style.edgeWidth = 1;
+    return style;
+}
 
 // The width a section gets in the panel: the panel's width less its padding on both sides.
 inline int panelContentWidth()

@@ -46,25 +46,6 @@ using Status = Wire::Presenter::Status;
 
 namespace {
 
-class RecordingClipboard final : public PlainTextClipboard
-{
-public:
-    QStringList puts;
-    bool put(const QString& text) override
-    {
-        puts.append(text);
-        return true;
-    }
-};
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        TestClock::settle();
-        QCoreApplication::processEvents();
-    }
-}
-
 // Everybody the pool has a place for: a queue of three (invited, joined, sharing), one on stage, one who has
 // presented, two requests (one asked again) and one dismissed.
 LineupSnapshot everybody()
@@ -99,12 +80,12 @@ struct PoolView
     {
         bindRender(pool, [this] { pool.render(p.model.state()); });
         layOut(pool);
-        settle();
+        settleViews();
     }
     void live(LineupSnapshot snapshot)
     {
         p.live(std::move(snapshot));
-        settle();
+        settleViews();
         layOut(pool);
     }
     QStringList commands() const
@@ -127,7 +108,7 @@ struct PanelWithPool
 {
     PanelWithPool()
         : panel(
-              "frame", style(),
+              "frame", panelLook(),
               [this](const PanelContext& context) {
                   auto* root = new QWidget;
                   root->setFixedWidth(static_cast<int>(Theme::controlPanelWidth));
@@ -147,16 +128,7 @@ struct PanelWithPool
     {
         panel.show();
         p.live(everybody());
-        settle();
-    }
-    static PanelStyle style()
-    {
-        PanelStyle style;
-        style.cornerRadius = Theme::controlPanelRadius;
-        style.fill = Theme::bgBase;
-        style.edge = Theme::lineControl;
-        style.edgeWidth = 1;
-        return style;
+        settleViews();
     }
     // The panel and its flyout as they stand on the screen.
     QImage picture() const
@@ -409,7 +381,7 @@ void TestPresenterPool::searchResults()
     v.p.model.search = search;
     if (refusal)
         v.p.model.answerInvite(search, LineupModel::Refused{*refusal});
-    settle();
+    settleViews();
     // Without a flyout the results lie over the pool.
     auto* results = v.pool.findChild<SearchResults*>();
     QVERIFY(shows(results, v.pool));
@@ -451,22 +423,22 @@ void TestPresenterPool::blocksAndFolds()
 
     // The two request folds open one at a time; five requests show three rows and scroll.
     requests->click();
-    settle();
+    settleViews();
     QCOMPARE(idsOf<RequestRow>(v.pool), (QStringList{"r1", "r2", "r3", "r4", "r5"}));
     QCOMPARE(requestList->height(), 96);
     QVERIFY(requests->open() && !dismissed->open());
     dismissed->click();
-    settle();
+    settleViews();
     QVERIFY(!requests->open() && dismissed->open());
     QVERIFY(!requestList->isVisible());
     QCOMPARE(idsOf<DismissedRow>(v.pool), QStringList{"d1"});
     dismissed->click();
-    settle();
+    settleViews();
     QVERIFY(!dismissed->open() && idsOf<DismissedRow>(v.pool).isEmpty());
 
     // The presented fold opens by itself; with nobody presented it is only a divider.
     presented->click();
-    settle();
+    settleViews();
     QCOMPARE(idsOf<PresentedRow>(v.pool), QStringList{"p5"});
     s.presenters.removeLast();
     v.live(s);
@@ -477,7 +449,7 @@ void TestPresenterPool::blocksAndFolds()
     auto* host = v.pool.findChild<HostRow*>();
     QVERIFY(host->isVisible());
     host->bringUpButton()->click();
-    settle();
+    settleViews();
     QVERIFY(v.p.lineup.youOnStage.peek());
     QVERIFY(!host->isVisible());
     v.live(LineupSnapshot{});
@@ -524,7 +496,7 @@ void TestPresenterPool::rowStateSurvivesSnapshots()
 
     // A request row shows Dismiss in place of its word while hovered.
     v.p.model.toggle(ControlPanelModel::AskingFold::requests);
-    settle();
+    settleViews();
     RequestRow* gus = rowOf<RequestRow>(v.pool, "r2");
     QCOMPARE(gus->findChild<RowStatus*>("status")->text(), QStringLiteral("Asked again"));
     hover(gus);
@@ -599,7 +571,7 @@ void TestPresenterPool::rowActions()
     v.p.model.askingFold = row == "DismissedRow" ? ControlPanelModel::AskingFold::dismissed
                                                  : ControlPanelModel::AskingFold::requests;
     v.p.model.search = search;
-    settle();
+    settleViews();
     QWidget* target = nullptr;
     for (QWidget* candidate : v.pool.findChildren<QWidget*>(row))
         if (idOf(candidate) == id)
@@ -648,7 +620,7 @@ void TestPresenterPool::flyoutFollowsTheSearchAndTheField()
 
     // Typing shows the matches under the field's own extent, 8 below the row.
     QTest::keyClicks(pool->field()->editor(), "bo");
-    settle();
+    settleViews();
     QCOMPARE(p.model.search.peek(), QStringLiteral("bo"));
     FlyoutWindow* flyout = panel.flyout();
     QVERIFY(flyout && flyout->window()->isVisible());
@@ -662,20 +634,20 @@ void TestPresenterPool::flyoutFollowsTheSearchAndTheField()
 
     // The field moving moves the flyout with it; the next keystroke keeps it there.
     above->setFixedHeight(140);
-    settle();
+    settleViews();
     QTRY_COMPARE(flyout->window()->y(), fieldRow->mapToGlobal(QPoint(0, 40 + 8)).y());
     QTest::keyClick(pool->field()->editor(), Qt::Key_Backspace);
-    settle();
+    settleViews();
     QVERIFY(flyout->window()->isVisible());
     QCOMPARE(flyout->window()->y(), fieldRow->mapToGlobal(QPoint(0, 40 + 8)).y());
 
     // Escape empties the search and takes the flyout down; so does the pool going.
     QTest::keyClick(pool->field()->editor(), Qt::Key_Escape);
-    settle();
+    settleViews();
     QVERIFY(p.model.search.peek().isEmpty());
     QVERIFY(!flyout->window()->isVisible());
     QTest::keyClicks(pool->field()->editor(), "e");
-    settle();
+    settleViews();
     QVERIFY(flyout->window()->isVisible());
     pool->hide();
     QVERIFY(!flyout->window()->isVisible());
@@ -691,14 +663,14 @@ void TestPresenterPool::invitationFlow()
     v.p.api->inviteReply = std::optional<InviteRefusal>(InviteRefusal::ownAddress);
     QTest::keyClicks(field->editor(), "ada@example.test");
     QTest::keyClick(field->editor(), Qt::Key_Return);
-    settle();
+    settleViews();
     // An address already listed is no invitation.
     QVERIFY(!v.p.model.inviting.peek());
     field->setText(QString());
     QTest::keyClicks(field->editor(), "me@example.test");
-    settle();
+    settleViews();
     QTest::keyClick(field->editor(), Qt::Key_Return);
-    settle();
+    settleViews();
     QVERIFY(v.p.model.inviting.peek());
     QVERIFY(!field->isEnabled());
     auto* results = v.pool.findChild<SearchResults*>();
@@ -707,7 +679,7 @@ void TestPresenterPool::invitationFlow()
     // Refused: the address stays, the refusal replaces the invite row, the field shakes and takes the
     // keyboard back.
     v.p.api->replies.back()->resolve(true);
-    settle();
+    settleViews();
     QVERIFY(field->isEnabled());
     QVERIFY(field->focused());
     QCOMPARE(field->text(), QStringLiteral("me@example.test"));
@@ -717,12 +689,12 @@ void TestPresenterPool::invitationFlow()
 
     // A failure only shakes; the Invite button sends the same as Return.
     QTest::keyClick(field->editor(), Qt::Key_Backspace);
-    settle();
+    settleViews();
     QVERIFY(shows(results->findChild<QWidget*>("inviteRow"), *results));
     button(results, "inviteButton")->click();
-    settle();
+    settleViews();
     v.p.api->replies.back()->resolve(false);
-    settle();
+    settleViews();
     QCOMPARE(field->shake(), qint64(2));
     QCOMPARE(field->text(), QStringLiteral("me@example.tes"));
     QCOMPARE(v.commands().filter("addPresenter"),
@@ -745,7 +717,7 @@ void TestPresenterPool::screenshots()
         v.live(s);
         v.p.model.presentedOpen = true;
         v.p.model.askingFold = ControlPanelModel::AskingFold::requests;
-        settle();
+        settleViews();
         writePanelShot(v.pool, "panel-pool-lineup");
         drag(rowOf<QueueRow>(v.pool, "q3"), 20, false);
         QVERIFY(v.pool.findChild<InsertionLine*>("insertionLine")->isVisible());
@@ -755,11 +727,11 @@ void TestPresenterPool::screenshots()
         // The flyout under the field: matches of every kind, then the invitation of a new address.
         PanelWithPool shown;
         QTest::keyClicks(shown.pool->field()->editor(), "e");
-        settle();
+        settleViews();
         QVERIFY(shown.picture().save(outputPath("panel-pool-flyout-results.png")));
         shown.pool->field()->setText(QString());
         QTest::keyClicks(shown.pool->field()->editor(), "new@example.test");
-        settle();
+        settleViews();
         QVERIFY(shown.picture().save(outputPath("panel-pool-flyout-invite.png")));
     }
 }

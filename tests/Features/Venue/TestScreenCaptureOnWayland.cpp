@@ -205,7 +205,8 @@ void TestScreenCaptureOnWayland::declinedOrRefusedPickLeavesTheCaptureUntilTheDe
     QVERIFY(waitForPicker());
     QVERIFY(stillCapturing());
 
-    // The desktop ends the cast: the capture stops as if the host had stopped it.
+    // The desktop ends the cast, its PipeWire node going away: the capture stops as if the host had stopped it.
+    // The wlroots portal has no stop control and keeps a cast of a display turned off, so it is ended here.
     const pid_t castingPortal = environmentProcess("xdpw");
     QVERIFY(castingPortal > 0);
     QCOMPARE(::kill(castingPortal, SIGKILL), 0);

@@ -36,6 +36,7 @@ CopyOnHover::CopyOnHover(const QString& value, const QString& help, QWidget* con
 
 CopyOnHover::~CopyOnHover()
 {
+    delete m_hover;
     for (Clock::TimerId id : m_timers)
         m_clock.stopTimer(id);
 }

@@ -10,6 +10,8 @@ namespace Zadizo {
 
 // A view's one `hovering` flag: true while the pointer is over the widget, false when it leaves or the
 // widget is hidden; never animated. Calls `changed` after each change.
+// An owner whose `changed` reaches its own members deletes the flag in its destructor: a widget destroyed
+// under the pointer sends itself the leave when only its QWidget part is left.
 class HoverFlag : public QObject
 {
     Q_OBJECT

@@ -52,6 +52,11 @@ StyledButton::StyledButton(Bare, const ButtonStyle& style, QWidget* parent)
     connect(this, &QAbstractButton::released, this, &StyledButton::lookChanged);
 }
 
+StyledButton::~StyledButton()
+{
+    delete m_hover;
+}
+
 StyledButton::StyledButton(const ButtonStyle& style, const QString& text, QWidget* parent)
     : StyledButton(Bare{}, style, parent)
 {

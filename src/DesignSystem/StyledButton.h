@@ -22,6 +22,7 @@ public:
     StyledButton(const ButtonStyle& style, QWidget* content, QWidget* parent = nullptr);
     static StyledButton* symbol(const ButtonStyle& style, const QString& symbolName,
                                 QWidget* parent = nullptr);
+    ~StyledButton() override;
 
     void setButtonStyle(const ButtonStyle& style);
     // The text of a text button ("Launch" becoming "Launch anyway").

@@ -22,6 +22,7 @@ class TestStyledButton : public QObject
 private Q_SLOTS:
     void clickingLeavesKeyboardFocusInTheField();
     void pointerDrivesTheLook();
+    void deletedUnderThePointer();
     void pressedStopShowsGreyCapsuleWithoutLabel();
     void capsuleIsLabelPlusInsets_data();
     void capsuleIsLabelPlusInsets();
@@ -75,6 +76,21 @@ void TestStyledButton::pointerDrivesTheLook()
     button.show();
     QVERIFY(!button.hovering());
     QCOMPARE(button.look(), ButtonLook::of(ButtonStyles::rowLink, false, false));
+}
+
+void TestStyledButton::deletedUnderThePointer()
+{
+    // A row dropped while the pointer rests on its button: the widget tells the pointer's leave on its way
+    // out, when only its QWidget part is left.
+    QWidget window;
+    window.resize(200, 100);
+    auto* button = new StyledButton(ButtonStyles::rowLink, QStringLiteral("Bring up"), &window);
+    button->setGeometry(20, 20, 120, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseMove(&window, QPoint(60, 35));
+    QTRY_VERIFY(button->hovering());
+    delete button;
 }
 
 void TestStyledButton::pressedStopShowsGreyCapsuleWithoutLabel()

@@ -19,6 +19,11 @@
 
 namespace Zadizo {
 
+QueueRow::~QueueRow()
+{
+    delete m_hover;
+}
+
 QueueRow::QueueRow(ControlPanelModel& model, PlainTextClipboard& clipboard, QWidget* parent)
     : PresenterRow(Avatar::grip, false, model, parent), m_clipboard(clipboard)
 {

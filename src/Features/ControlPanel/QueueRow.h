@@ -25,6 +25,7 @@ public:
     static constexpr double dragThreshold = 4;
 
     QueueRow(ControlPanelModel& model, PlainTextClipboard& clipboard, QWidget* parent = nullptr);
+    ~QueueRow() override;
 
     void setEntry(const PoolEntry& entry);
 

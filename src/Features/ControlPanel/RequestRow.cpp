@@ -7,6 +7,11 @@
 
 namespace Zadizo {
 
+RequestRow::~RequestRow()
+{
+    delete m_hover;
+}
+
 RequestRow::RequestRow(ControlPanelModel& model, QWidget* parent)
     : PresenterRow(Avatar::ghost, false, model, parent)
 {

@@ -14,6 +14,7 @@ class RequestRow : public PresenterRow
 
 public:
     explicit RequestRow(ControlPanelModel& model, QWidget* parent = nullptr);
+    ~RequestRow() override;
 
     void setEntry(const PoolEntry& entry);
     bool hovering() const;

@@ -30,7 +30,9 @@ AppPlatform AppPlatform::desktop()
     platform.settings = std::make_unique<QSettings>();
     platform.makeTray = [] { return std::make_unique<TraySystemIcon>(); };
     // The desktop portal's in a Wayland session that has it, X11's everywhere else.
-    platform.makeCapture = [](X11CaptureBackend::Desktop desktop) { return makeCaptureBackend(std::move(desktop)); };
+    platform.makeCapture = [](X11CaptureBackend::Desktop desktop) {
+        return makeCaptureBackend(std::move(desktop), QDBusConnection::sessionBus());
+    };
     platform.pages = WebVenuePage::factory();
     platform.exit = [] { QCoreApplication::exit(0); };
     return platform;

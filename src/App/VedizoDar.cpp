@@ -15,6 +15,10 @@ namespace Zadizo {
 
 int VedizoDar::main(int argc, char** argv, const std::function<void(AppDelegate&)>& launched)
 {
+    // In a Wayland session through XWayland: the panel places itself, keeps to a level and stays off the
+    // task bar only as an X window.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     // Before the application object: the web engine shares GL contexts with the widgets.
     WebVenuePage::prepareProcess();
     QApplication application(argc, argv);

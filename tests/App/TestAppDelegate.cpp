@@ -203,7 +203,13 @@ void TestAppDelegate::statusMenuFollowsTheSignIn()
     app.delegate->panelWindow()->panel()->move(0, 500);
     app.tray->click(TrayClick::Primary);
     QCOMPARE(app.tray->popUps, 1);
-    QCOMPARE(app.delegate->panelWindow()->panel()->pos(), QPoint(1280 - 16 - app.delegate->panelWindow()->panel()->width(), 8));
+    QWidget* panel = app.delegate->panelWindow()->panel();
+    const QPoint home(1280 - 16 - panel->width(), 8);
+    QCOMPARE(panel->pos(), home);
+    // A second start of the program does what the click does.
+    panel->move(0, 500);
+    QVERIFY(!app.delegate->applicationShouldHandleReopen());
+    QCOMPARE(panel->pos(), home);
 }
 
 void TestAppDelegate::signOutEndsTheSessionAndItsDenial()

@@ -132,6 +132,7 @@ class TestWholeEvening : public QObject
     std::unique_ptr<Test::PatternProcess> m_slides;
 
     QWidget* panel() const { return m_app->panelWindow()->panel(); }
+    QWidget* venueRoot() const { return m_app->venueWindow()->window(); }
     LineupModel& lineup() const { return m_app->lineup(); }
 
     // The whole desktop, both monitors, as the step left it.
@@ -266,6 +267,8 @@ private Q_SLOTS:
 
     void connectsTheVenueScreen()
     {
+        // Both test monitors count as external, and the preview offers the first: RIGHT is chosen as the
+        // pill's menu would.
         std::optional<DisplayID> venue;
         for (const auto& display : m_app->displays().online())
             if (display.bounds == right)
@@ -342,8 +345,9 @@ private Q_SLOTS:
 
     void showsTheJoinCode()
     {
-        m_app->controlPanel().showJoin();
+        click("qrButton");
         QTRY_VERIFY_WITH_TIMEOUT(m_app->controlPanel().joinShowing(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(named(venueRoot(), "JoinCard"), waitMs);
         shot("join-code");
     }
 
@@ -351,7 +355,9 @@ private Q_SLOTS:
     {
         m_slides = std::make_unique<Test::PatternProcess>("Slides", QRect(80, 120, 640, 400));
         QVERIFY(m_slides->ready);
-        m_app->controlPanel().bringUpYou();
+        QWidget* you = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((you = named(panel(), "HostRow")), waitMs);
+        click(named<QAbstractButton>(you, "bringUpButton"));
         QDialog* picker = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((picker = [] {
                                      for (QWidget* w : QApplication::topLevelWidgets())
@@ -367,12 +373,13 @@ private Q_SLOTS:
         QTest::mouseClick(picker->findChild<QAbstractButton*>("captureShare"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_app->capture().active.peek(), waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(lineup().youOnStage.peek(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(named(venueRoot(), "screenCaptureView"), waitMs);
         shot("host-on-stage");
     }
 
     void handsTheControlsToAPhone()
     {
-        m_app->handover().open();
+        click("phoneButton");
         QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<HandoverModel::Scan>(m_app->handover().step.peek()), waitMs);
         const QString invitation = std::get<HandoverModel::Scan>(m_app->handover().step.peek()).url;
         shot("scan");
@@ -394,8 +401,9 @@ private Q_SLOTS:
     {
         QVERIFY(hostList().contains("power on"));
         unplug();
-        // The power watch looks every five seconds while a phone holds the controls.
-        QTRY_VERIFY_WITH_TIMEOUT(hostList().contains("power battery"), waitMs);
+        // The power watch looks every five seconds while a phone holds the controls; the regular heartbeat
+        // would take up to thirty.
+        QTRY_VERIFY_WITH_TIMEOUT(hostList().contains("power battery"), 15000);
     }
 
     void endsTheEventFromTheQuitAlert()

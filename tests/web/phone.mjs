@@ -10,7 +10,8 @@ const page = await browser.newPage({ viewport: { width: 390, height: 844 } });
 await page.goto(link);
 await page.fill("#label", label);
 await page.click("#ask");
-await page.waitForFunction(() => document.getElementById("code").textContent.trim() !== "");
+// The page's policy allows no evaluated script: wait on a selector, not a function.
+await page.locator("#code").filter({ hasText: /\d/ }).waitFor();
 console.log("code " + (await page.textContent("#code")).trim());
 await page.waitForSelector("#controls:visible", { timeout: 0 });
 console.log("controls");

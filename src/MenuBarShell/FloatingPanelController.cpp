@@ -5,9 +5,11 @@
 #include "MenuBarShell/KeyablePanel.h"
 #include "MenuBarShell/PanelSurfaceView.h"
 #include "MenuBarShell/PanelWindowButton.h"
+#include "MenuBarShell/RoundedWindowShape.h"
 #include "MenuBarShell/SizeTrackingHostingView.h"
 #include "Platform/Desktop/DesktopScreens.h"
 #include "Platform/Desktop/WindowLevel.h"
+#include "Platform/Desktop/X11Compositing.h"
 
 #include <QCoreApplication>
 #include <QEasingCurve>
@@ -19,7 +21,7 @@ namespace Zadizo {
 
 FloatingPanelController::FloatingPanelController(const QString& positionKey, const PanelStyle& style,
                                                  const Content& content, Screens* screens,
-                                                 QSettings* settings)
+                                                 QSettings* settings, Compositing* compositing)
     : m_positionKey(positionKey), m_style(style)
 {
     if (!screens) {
@@ -32,9 +34,15 @@ FloatingPanelController::FloatingPanelController(const QString& positionKey, con
         settings = m_ownSettings.get();
     }
     m_settings = settings;
+    if (!compositing) {
+        m_ownCompositing = std::make_unique<X11Compositing>();
+        compositing = m_ownCompositing.get();
+    }
+    m_compositing = compositing;
 
     m_panel = std::make_unique<KeyablePanel>();
     prepareFloatingWindow(*m_panel);
+    new RoundedWindowShape(*m_panel, style.cornerRadius, *m_compositing);
     setWindowLevel(*m_panel, WindowLevel::Floating);
     if (style.appearance)
         m_panel->setPalette(*style.appearance);
@@ -325,7 +333,7 @@ void FloatingPanelController::ask(QMessageBox* alert, std::function<void(int)> c
 void FloatingPanelController::showFlyout(const QRect& area, QWidget* content)
 {
     if (!m_flyout)
-        m_flyout = std::make_unique<FlyoutWindow>(m_panel.get(), *m_screens);
+        m_flyout = std::make_unique<FlyoutWindow>(m_panel.get(), *m_screens, *m_compositing);
     const QRect onScreen(m_hostingView->mapToGlobal(area.topLeft()), area.size());
     m_flyout->show(onScreen, content);
 }

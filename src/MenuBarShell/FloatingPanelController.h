@@ -18,6 +18,7 @@ class QWidget;
 
 namespace Zadizo {
 
+class Compositing;
 class FlyoutWindow;
 class KeyablePanel;
 class PanelSurfaceView;
@@ -37,11 +38,12 @@ public:
     static constexpr int windowButtonInset = 12;
     static constexpr int windowButtonGap = 8;
 
-    // positionKey: the settings key of the remembered frame. content is called once, at once. screens and
-    // settings default to the desktop's screens and the application's settings; both must outlive the
-    // controller.
+    // positionKey: the settings key of the remembered frame. content is called once, at once. screens,
+    // settings and compositing default to the desktop's screens, the application's settings and the
+    // desktop's compositing; all must outlive the controller.
     FloatingPanelController(const QString& positionKey, const PanelStyle& style, const Content& content,
-                            Screens* screens = nullptr, QSettings* settings = nullptr);
+                            Screens* screens = nullptr, QSettings* settings = nullptr,
+                            Compositing* compositing = nullptr);
     ~FloatingPanelController() override;
 
     // The screens the panel may stand on; unset allows every screen.
@@ -101,6 +103,8 @@ private:
     Screens* m_screens;
     std::unique_ptr<QSettings> m_ownSettings;
     QSettings* m_settings;
+    std::unique_ptr<Compositing> m_ownCompositing;
+    Compositing* m_compositing;
     std::unique_ptr<KeyablePanel> m_panel;
     PanelSurfaceView* m_surface = nullptr;
     SizeTrackingHostingView* m_hostingView = nullptr;

@@ -1,6 +1,8 @@
 #include "MenuBarShell/FlyoutWindow.h"
 
+#include "DesignSystem/Theme.h"
 #include "MenuBarShell/PanelPlacement.h"
+#include "MenuBarShell/RoundedWindowShape.h"
 #include "MenuBarShell/SizeTrackingHostingView.h"
 #include "Platform/Desktop/Screens.h"
 #include "Platform/Desktop/WindowLevel.h"
@@ -11,7 +13,8 @@
 
 namespace Zadizo {
 
-FlyoutWindow::FlyoutWindow(QWidget* parent, Screens& screens) : m_parent(parent), m_screens(screens)
+FlyoutWindow::FlyoutWindow(QWidget* parent, Screens& screens, Compositing& compositing)
+    : m_parent(parent), m_screens(screens)
 {
     // A top-level window with the panel as parent, so the desktop keeps it with the panel and above it.
     m_window = new QWidget(parent);
@@ -20,6 +23,8 @@ FlyoutWindow::FlyoutWindow(QWidget* parent, Screens& screens) : m_parent(parent)
     // panel's field would lose the caret.
     m_window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     m_window->setPalette(parent->palette());
+    // What hangs under the panel is a card with a group's corners.
+    new RoundedWindowShape(*m_window, Theme::groupRadius, compositing);
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(m_window);

@@ -11,6 +11,7 @@ class QWidget;
 
 namespace Zadizo {
 
+class Compositing;
 class Screens;
 
 // A frameless window under an area of the floating panel, as wide as the area and as tall as its content
@@ -20,8 +21,8 @@ class FlyoutWindow : public QObject
     Q_OBJECT
 
 public:
-    // parent: the panel, which outlives the flyout.
-    FlyoutWindow(QWidget* parent, Screens& screens);
+    // parent: the panel, which outlives the flyout, as do screens and compositing.
+    FlyoutWindow(QWidget* parent, Screens& screens, Compositing& compositing);
     ~FlyoutWindow() override;
 
     // area: in desktop coordinates. Takes the content. With no room under the area the flyout is hidden.

@@ -1,18 +1,24 @@
 #include "Core/MainQueue.h"
+#include "FakeCompositing.h"
 #include "FakeScreens.h"
 #include "MenuBarShell/FloatingPanelController.h"
 #include "MenuBarShell/FlyoutWindow.h"
 #include "MenuBarShell/PanelWindowButton.h"
+#include "MenuBarShell/RoundedWindowShape.h"
 #include "MenuBarShell/SizeTrackingHostingView.h"
 #include "Platform/Desktop/WindowLevel.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPainterPath>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <array>
 
 using namespace Zadizo;
 
@@ -72,6 +78,8 @@ private Q_SLOTS:
     void flyoutActionAfterThePanelIsGone();
     void contextValues();
     void askOverThePanelOrOnItsOwn();
+    void roundedOutline();
+    void cutToItsOutlineWithoutCompositing();
 
 private:
     std::unique_ptr<FloatingPanelController> makePanel(QSize size = QSize(380, 500));
@@ -79,6 +87,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<Test::FakeScreens> m_screens;
+    Test::FakeCompositing m_compositing;
     QPointer<SizedView> m_view;
     PanelContext m_context;
 };
@@ -88,6 +97,7 @@ void TestFloatingPanelController::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_settings = std::make_unique<QSettings>(m_dir->filePath("settings.ini"), QSettings::IniFormat);
     m_screens = std::make_unique<Test::FakeScreens>(QList<ScreenInfo>{left, right}, "LEFT");
+    m_compositing.set(true);
 }
 
 void TestFloatingPanelController::cleanup()
@@ -110,7 +120,7 @@ std::unique_ptr<FloatingPanelController> TestFloatingPanelController::makePanel(
             m_view = new SizedView(size);
             return m_view.data();
         },
-        m_screens.get(), m_settings.get());
+        m_screens.get(), m_settings.get(), &m_compositing);
 }
 
 void TestFloatingPanelController::firstShowGoesToTheDefaultPlace()
@@ -439,6 +449,69 @@ void TestFloatingPanelController::askOverThePanelOrOnItsOwn()
     QTimer::singleShot(0, &alone, [&] { alone.done(QMessageBox::Yes); });
     panel->ask(&alone, [&](int result) { answer = result; });
     QCOMPARE(answer, std::optional<int>(QMessageBox::Yes));
+}
+
+// Exactly the pixels whose centres lie inside the rounded rectangle, whatever the size and radius.
+void TestFloatingPanelController::roundedOutline()
+{
+    const struct
+    {
+        QSize size;
+        double radius;
+    } cases[] = {{{380, 500}, 18}, {{356, 60}, 12}, {{40, 24}, 12},
+                 {{30, 30}, 40},   {{9, 7}, 3.5},   {{20, 10}, 0}};
+    for (const auto& c : cases) {
+        const QRegion outline = RoundedWindowShape::outline(c.size, c.radius);
+        const double r = std::min({c.radius, c.size.width() / 2.0, c.size.height() / 2.0});
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(), QSizeF(c.size)), r, r);
+        for (int y = 0; y < c.size.height(); ++y)
+            for (int x = 0; x < c.size.width(); ++x) {
+                // A centre right on the arc may go either way.
+                const QPointF centre(x + 0.5, y + 0.5);
+                const bool in = shape.contains(centre);
+                const bool onTheArc = std::ranges::any_of(
+                    std::array{QPointF(0.02, 0), QPointF(-0.02, 0), QPointF(0, 0.02), QPointF(0, -0.02)},
+                    [&](QPointF near) { return shape.contains(centre + near) != in; });
+                if (!onTheArc)
+                    QVERIFY2(outline.contains(QPoint(x, y)) == in,
+                             qPrintable(QStringLiteral("%1x%2 r%3 at %4,%5")
+                                            .arg(c.size.width())
+                                            .arg(c.size.height())
+                                            .arg(c.radius)
+                                            .arg(x)
+                                            .arg(y)));
+            }
+    }
+    QVERIFY(RoundedWindowShape::outline(QSize(0, 10), 12).isEmpty());
+}
+
+// Without a compositor the clear corners would show black: the panel and its flyout are cut to their outline,
+// following their size, and left whole again once a compositor runs.
+void TestFloatingPanelController::cutToItsOutlineWithoutCompositing()
+{
+    m_compositing.set(false);
+    auto panel = makePanel(QSize(380, 300));
+    panel->show();
+    QWidget* window = panel->panel();
+    QCOMPARE(window->mask(), RoundedWindowShape::outline(QSize(380, 300), 12));
+    m_view->setSize(QSize(380, 420));
+    QTRY_COMPARE(window->size(), QSize(380, 420));
+    QCOMPARE(window->mask(), RoundedWindowShape::outline(QSize(380, 420), 12));
+
+    m_context.panelFlyout->show(QRect(12, 100, 356, 32), new SizedView(QSize(100, 150)));
+    QWidget* flyout = panel->flyout()->window();
+    QCOMPARE(flyout->mask(), RoundedWindowShape::outline(QSize(356, 150), 12));
+
+    m_compositing.set(true);
+    QVERIFY(window->mask().isEmpty() && flyout->mask().isEmpty());
+    m_view->setSize(QSize(380, 300));
+    QTRY_COMPARE(window->size(), QSize(380, 300));
+    QVERIFY(window->mask().isEmpty());
+
+    m_compositing.set(false);
+    QCOMPARE(window->mask(), RoundedWindowShape::outline(QSize(380, 300), 12));
+    QCOMPARE(flyout->mask(), RoundedWindowShape::outline(QSize(356, 150), 12));
 }
 
 QTEST_MAIN(TestFloatingPanelController)

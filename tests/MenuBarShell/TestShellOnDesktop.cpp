@@ -15,15 +15,29 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace Zadizo;
 using namespace Zadizo::Test;
 
+namespace {
+struct Shown
+{
+    const QWidget* window;
+    QColor fill;
+    QColor beneathTop; // what lies under its top corners
+};
+} // namespace
+
 // The shell on the two-monitor test display (LEFT 1280x800 primary, RIGHT 1920x1080 beside it) with a real
-// tray, driven with xdotool and xrandr. It runs in a display of its own, since it changes the monitors.
+// tray, driven with xdotool and xrandr. It runs in a display of its own, since it changes the monitors and
+// starts a compositing manager.
 class TestShellOnDesktop : public QObject
 {
     Q_OBJECT
@@ -39,14 +53,21 @@ private Q_SLOTS:
     void panelTakesNoFocusWhenShown();
     void panelIsOnEveryDesktop();
     void elevatedPanelStaysAboveLaterWindows();
+    void cornersShowWhatLiesBeneath();
+    void cornersShowWhatLiesBeneathWhileACompositorComesAndGoes();
     void screenshotOfTheShell();
 
 private:
     std::unique_ptr<FloatingPanelController> makePanel(QSize size);
+    // The panel and its flyout over a coloured window, for reading the screen at their corners.
+    void showOverGround();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QSettings> m_settings;
     PanelContext m_context;
+    std::unique_ptr<QWidget> m_ground;
+    std::unique_ptr<FloatingPanelController> m_overGround;
+    QList<Shown> m_shown;
 };
 
 namespace {
@@ -79,6 +100,44 @@ private:
     QColor m_fill;
 };
 
+const QColor groundColor(40, 200, 90);
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
+}
+
+// Where the screen, at the corner pixels of each window and inside it, shows other than what lies beneath
+// or than the window's own fill; empty when all is as it should be.
+QString cornerMismatches(const QList<Shown>& windows)
+{
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QString found;
+    for (const Shown& shown : windows) {
+        const QRect frame = shown.window->geometry();
+        const QList<std::pair<QPoint, QColor>> expected = {
+            {frame.topLeft(), shown.beneathTop},
+            {frame.topRight(), shown.beneathTop},
+            {frame.bottomLeft(), groundColor},
+            {frame.bottomRight(), groundColor},
+            {frame.topLeft() + QPoint(frame.width() / 2, 8), shown.fill},
+        };
+        for (const auto& [at, color] : expected)
+            if (!near(screen.pixelColor(at), color))
+                found += QStringLiteral("%1 at %2,%3 shows %4, not %5; ")
+                             .arg(shown.window->objectName(), point(at.x()), point(at.y()),
+                                  screen.pixelColor(at).name(), color.name());
+    }
+    return found;
+}
+
+int cutCount(const QList<Shown>& windows)
+{
+    return static_cast<int>(
+        std::ranges::count_if(windows, [](const Shown& shown) { return !shown.window->mask().isEmpty(); }));
+}
+
 } // namespace
 
 void TestShellOnDesktop::init()
@@ -97,6 +156,9 @@ void TestShellOnDesktop::cleanup()
     if (!hasScreen("RIGHT"))
         setMonitor("RIGHT", "RIGHT");
     QTRY_VERIFY(hasScreen("LEFT") && hasScreen("RIGHT"));
+    m_shown.clear();
+    m_overGround.reset();
+    m_ground.reset();
     m_settings.reset();
     m_dir.reset();
 }
@@ -291,6 +353,65 @@ void TestShellOnDesktop::elevatedPanelStaysAboveLaterWindows()
     panel->setElevated(false);
     QVERIFY(showCover());
     QTRY_VERIFY(stackedAbove(cover, window));
+}
+
+void TestShellOnDesktop::showOverGround()
+{
+    m_ground = std::make_unique<QWidget>();
+    QWidget& ground = *m_ground;
+    ground.setWindowFlags(Qt::FramelessWindowHint);
+    QPalette palette = ground.palette();
+    palette.setColor(QPalette::Window, groundColor);
+    ground.setPalette(palette);
+    ground.setAutoFillBackground(true);
+    ground.setGeometry(840, 0, 440, 600);
+    ground.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ground));
+    m_overGround = makePanel(QSize(380, 240));
+    FloatingPanelController* panel = m_overGround.get();
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel->panel()));
+    panel->panel()->setObjectName("panel");
+    // Lower than the panel, so its bottom corners lie over the ground too.
+    m_context.panelFlyout->show(QRect(12, 100, 356, 32), new Card(QSize(356, 200), Theme::bgRaised));
+    QWidget* flyout = panel->flyout()->window();
+    QVERIFY(QTest::qWaitForWindowExposed(flyout));
+    flyout->setObjectName("flyout");
+    QTRY_VERIFY(stackedAbove(*panel->panel(), ground) && stackedAbove(*flyout, ground));
+    m_shown = {{panel->panel(), Theme::bgBase, groundColor}, {flyout, Theme::bgRaised, Theme::bgBase}};
+}
+
+// Without a compositing manager the clear pixels of a window show black; the corners must show the window
+// beneath.
+void TestShellOnDesktop::cornersShowWhatLiesBeneath()
+{
+    showOverGround();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(cornerMismatches(m_shown), QString());
+    QCOMPARE(cutCount(m_shown), 2);
+}
+
+void TestShellOnDesktop::cornersShowWhatLiesBeneathWhileACompositorComesAndGoes()
+{
+    const QString xcompmgr = QStandardPaths::findExecutable("xcompmgr");
+    if (xcompmgr.isEmpty())
+        QSKIP("xcompmgr is not installed");
+    showOverGround();
+    if (QTest::currentTestFailed())
+        return;
+
+    QProcess compositor;
+    compositor.start(xcompmgr, {});
+    QVERIFY(compositor.waitForStarted());
+    // With a compositor the windows stay whole, their antialiased corners blended with the ground.
+    QTRY_COMPARE(cutCount(m_shown), 0);
+    QTRY_COMPARE(cornerMismatches(m_shown), QString());
+
+    compositor.terminate();
+    QVERIFY(compositor.waitForFinished());
+    QTRY_COMPARE(cutCount(m_shown), 2);
+    QTRY_COMPARE(cornerMismatches(m_shown), QString());
 }
 
 void TestShellOnDesktop::screenshotOfTheShell()

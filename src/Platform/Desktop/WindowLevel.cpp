@@ -1,5 +1,7 @@
 #include "Platform/Desktop/WindowLevel.h"
 
+#include "Platform/Desktop/X11Connection.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -7,9 +9,6 @@
 #include <QWidget>
 
 #include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace Zadizo {
 
@@ -72,24 +71,6 @@ private:
 
     QList<QPointer<QWidget>> m_elevated;
 };
-
-xcb_connection_t* x11Connection()
-{
-    // Other platforms may answer for X11 too (offscreen does) without a connection of their own.
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    return x11->connection();
-}
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 // Asks the window manager to show the window on every virtual desktop. It reads the wish when the window
 // is first mapped, so the window is created for it here.

@@ -96,15 +96,16 @@ int child(int argc, char** argv, bool venue)
     });
 }
 
-// Resident memory in kilobytes of a process and, separately, of its children (the web engine's processes).
-qint64 residentKB(qint64 pid)
+// Resident memory in kilobytes of a process (or the part of it in no file: heaps, stacks, our own data) and,
+// separately, of its children (the web engine's processes).
+qint64 residentKB(qint64 pid, const QByteArray& field = "VmRSS:")
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLongLong();
     return 0;
 }
 
@@ -130,7 +131,7 @@ qint64 childrenKB(qint64 parent)
 struct Run
 {
     double tray = 0, panel = 0, signedIn = 0, venue = 0;
-    qint64 rss = 0, children = 0;
+    qint64 rss = 0, anonymous = 0, children = 0;
 };
 
 std::optional<Run> start(const QString& program, bool venue)
@@ -158,6 +159,7 @@ std::optional<Run> start(const QString& program, bool venue)
     Run run{at("tray"), at("panel"), at("signedin"), at("venue")};
     QThread::msleep(settleMs);
     run.rss = residentKB(process.processId());
+    run.anonymous = residentKB(process.processId(), "RssAnon:");
     run.children = childrenKB(process.processId());
     ::kill(pid_t(process.processId()), SIGTERM);
     if (!process.waitForFinished(15000))
@@ -190,6 +192,7 @@ void report(const char* title, const std::vector<Run>& all, bool venue)
     if (venue)
         line("start to venue page loaded", column([](const Run& r) { return r.venue; }), "ms");
     line("resident memory 5 s later", column([](const Run& r) { return r.rss / 1024.0; }), "MB");
+    line("  of it in no file (heap, stacks)", column([](const Run& r) { return r.anonymous / 1024.0; }), "MB");
     line("  and the web engine's processes", column([](const Run& r) { return r.children / 1024.0; }), "MB");
 }
 

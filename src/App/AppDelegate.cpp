@@ -205,7 +205,7 @@ void AppDelegate::applicationDidFinishLaunching()
         [this](const PanelContext& context) -> QWidget* {
             return m_views.panel ? m_views.panel(*this, context) : nullptr;
         },
-        m_platform.screens.get(), m_platform.settings.get());
+        m_platform.screens.get(), m_platform.settings.get(), m_platform.compositing.get());
     // The content is made inside the panel's construction; the models it reads exist by now.
     controlPanel();
     m_panelWindow->allowedScreens = [this, alive](const ScreenInfo& screen) {

@@ -6,6 +6,7 @@
 #include "Core/LifetimeGuard.h"
 #include "Core/Task.h"
 #include "Core/UrlOpener.h"
+#include "Platform/Desktop/Compositing.h"
 #include "Features/Venue/CaptureBackend.h"
 #include "Features/Venue/VenuePage.h"
 #include "Features/Venue/X11CaptureBackend.h"
@@ -72,6 +73,8 @@ struct AppPlatform
     std::unique_ptr<Displays> displays;
     std::unique_ptr<Inhibitors> inhibitors;
     std::unique_ptr<Screens> screens;
+    // Whether a compositing manager runs: without one the panel is cut to its rounded outline.
+    std::unique_ptr<Compositing> compositing;
     std::unique_ptr<QSettings> settings;
     std::function<std::unique_ptr<TrayIcon>()> makeTray;
     // Given what a capture on X must know of the application.

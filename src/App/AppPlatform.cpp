@@ -6,6 +6,7 @@
 #include "Platform/Desktop/DesktopScreens.h"
 #include "Platform/Desktop/DesktopUrlOpener.h"
 #include "Platform/Desktop/TraySystemIcon.h"
+#include "Platform/Desktop/X11Compositing.h"
 #include "Platform/System/DBusInhibitors.h"
 #include "Platform/System/KeychainSecretStore.h"
 #include "Platform/System/UPowerSource.h"
@@ -27,6 +28,7 @@ AppPlatform AppPlatform::desktop()
     platform.displays = std::make_unique<DesktopDisplays>();
     platform.inhibitors = std::make_unique<DBusInhibitors>();
     platform.screens = std::make_unique<DesktopScreens>();
+    platform.compositing = std::make_unique<X11Compositing>();
     platform.settings = std::make_unique<QSettings>();
     platform.makeTray = [] { return std::make_unique<TraySystemIcon>(); };
     // The desktop portal's in a Wayland session that has it, X11's everywhere else.

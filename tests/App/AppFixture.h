@@ -3,6 +3,7 @@
 #include "App/AppConfig.h"
 #include "App/AppDelegate.h"
 #include "FakeCaptureBackend.h"
+#include "FakeCompositing.h"
 #include "FakeDisplays.h"
 #include "FakeInhibitors.h"
 #include "FakePowerSource.h"
@@ -83,6 +84,7 @@ struct App
             QStringLiteral("LEFT"));
         screens = ownScreens.get();
         platform.screens = std::move(ownScreens);
+        platform.compositing = std::make_unique<FakeCompositing>();
         platform.settings =
             std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("app.ini")), QSettings::IniFormat);
         platform.makeTray = [this] {

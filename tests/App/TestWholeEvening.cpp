@@ -156,6 +156,16 @@ class TestWholeEvening : public QObject
     }
     void click(QWidget* widget)
     {
+        // The panel animates its height as its content changes: click once the button holds still.
+        QRect last;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QRect now(widget->mapToGlobal(QPoint()), widget->size());
+                const bool still = now == last;
+                last = now;
+                return still;
+            }(),
+            waitMs);
         pointAt(widget);
         Test::xdotool({"click", "1"});
     }
@@ -399,6 +409,7 @@ private Q_SLOTS:
 
     void theHeartbeatCarriesTheBattery()
     {
+        QVERIFY(lineup().handedOver());
         QVERIFY(hostList().contains("power on"));
         unplug();
         // The power watch looks every five seconds while a phone holds the controls; the regular heartbeat

@@ -12,6 +12,7 @@
 #include "Features/Venue/VenueWindowController.h"
 #include "MenuBarShell/FloatingPanelController.h"
 #include "MenuBarShell/StatusItemController.h"
+#include "PixelCounts.h"
 #include "Platform/System/KeychainSecretStore.h"
 #include "ServerProcess.h"
 #include "Services/TokenStore.h"
@@ -35,6 +36,8 @@
 
 using namespace Zadizo;
 using Zadizo::Test::ServerProcess;
+using Zadizo::Test::changed;
+using Zadizo::Test::lit;
 
 namespace {
 
@@ -94,24 +97,6 @@ void unplug()
     offline.setArguments({QVariant::fromValue(QDBusObjectPath("/org/freedesktop/UPower/devices/line_power_AC")),
                           QVariantMap{{"Online", false}}});
     QCOMPARE(bus.call(offline).type(), QDBusMessage::ReplyMessage);
-}
-
-int lit(const QImage& image)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += qGray(image.pixel(x, y)) > 16;
-    return count;
-}
-
-int changed(const QImage& a, const QImage& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y);
-    return count;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Features/Venue/VenueWindowController.h"
 #include "Features/Venue/WebVenuePage.h"
 #include "PanelFixture.h"
+#include "PixelCounts.h"
 #include "ServerProcess.h"
 #include "WebEngineTestMain.h"
 
@@ -41,24 +42,8 @@ std::optional<LineupSnapshot::Presenter> presenterWith(const LineupModel& lineup
     return std::nullopt;
 }
 
-// How many pixels are not black, and how many differ between two pictures of the same size.
-int lit(const QImage& image)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += qGray(image.pixel(x, y)) > 16;
-    return count;
-}
-
-int changed(const QImage& a, const QImage& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y);
-    return count;
-}
+using Test::changed;
+using Test::lit;
 
 // The share of a picture's pixels inside an area that are grey (the venue's black, ink and what lies
 // between), and of those that are close to ink, where the presenter's picture is coloured.

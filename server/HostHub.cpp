@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <utility>
+
 namespace Zadizo {
 
 HostHub::HostHub(Database& db, Lineup& lineup, Sessions& sessions, HostPresence& presence, Clock& clock,
@@ -63,7 +65,6 @@ void HostHub::attach(std::unique_ptr<QWebSocket> owned, const Sessions::Session&
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
     // The stage may be back: the first snapshot already says so.
     followStage(session.hostId);
-    socket->sendTextMessage(m_iceFrame);
     sendLineup(m_connections[socket], m_lineup.frame(session.hostId));
 }
 
@@ -171,7 +172,13 @@ void HostHub::showJoin(qint64 hostId)
 
 void HostHub::relayToHost(qint64 hostId, const QString& text)
 {
-    sendTo(hostId, text);
+    const auto sockets = m_byHost.values(hostId);
+    for (QWebSocket* s : sockets) {
+        Connection& c = m_connections[s];
+        if (!std::exchange(c.iceSent, true))
+            s->sendTextMessage(m_iceFrame);
+        s->sendTextMessage(text);
+    }
 }
 
 void HostHub::addPresenter(const QString& presenterId, PresenterSink sink)

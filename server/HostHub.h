@@ -62,6 +62,9 @@ private:
         QWebSocket* socket = nullptr;
         // The key of the last lineup frame sent, so that a socket never gets the same lineup twice.
         QString sentKey;
+        // The ICE servers go out just before the first call's signalling: a host that nobody presents to makes
+        // no web view for it.
+        bool iceSent = false;
     };
 
     qint64 now() const { return m_clock.wallNow().toMSecsSinceEpoch(); }

@@ -74,16 +74,15 @@ private Q_SLOTS:
         QVERIFY(!m_ann.isEmpty() && !m_bob.isEmpty());
     }
 
-    void socketOpensWithIceThenLineup()
+    void socketOpensWithTheLineup()
     {
         HostSocket socket(m_server.url(), m_ann);
         QVERIFY(socket.waitOpen());
-        const QJsonObject ice = socket.next("ice");
-        QCOMPARE(ice["iceServers"].toArray()[0].toObject()["urls"].toString(),
-                 QStringLiteral("stun:127.0.0.1:3478"));
         const QJsonObject first = socket.next("lineup.snapshot");
         QVERIFY(first.contains("event") && first["event"].isNull());
         QCOMPARE(first["presenters"].toArray().size(), 0);
+        // The ICE servers wait for a call to signal.
+        QVERIFY(socket.quiet("ice"));
 
         // Heartbeats are recorded and answered by nothing.
         socket.send(R"({"type":"heartbeat","stage":true,"mac":{"onPower":false,"lidClosed":true}})");

@@ -52,7 +52,7 @@ class TestHostHub : public QObject
         req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         socket->open(req);
         [&] { QTRY_COMPARE(socket->state(), QAbstractSocket::ConnectedState); }();
-        [&] { QTRY_COMPARE(frames->size(), 2); }(); // ice, then the lineup
+        [&] { QTRY_COMPARE(frames->size(), 1); }(); // the lineup
         return socket;
     }
 
@@ -88,9 +88,20 @@ private Q_SLOTS:
             QStringLiteral("{\"type\":\"offer\",\"presenterId\":\"%1\",\"sdp\":\"x\"}").arg(m_ann.presenter);
         hub.relayToHost(m_ann.account.id, offer);
         QTRY_COMPARE(toAnn.last(), offer);
+        // The ICE servers come just before the first signalling of a socket, and once.
+        const auto types = [](const QStringList& frames) {
+            QStringList t;
+            for (const QString& f : frames)
+                t << QJsonDocument::fromJson(f.toUtf8()).object().value("type").toString();
+            return t;
+        };
+        QCOMPARE(types(toAnn).mid(types(toAnn).indexOf("ice")), QStringList({"ice", "offer"}));
+        hub.relayToHost(m_ann.account.id, offer);
+        QTRY_COMPARE(types(toAnn).count("offer"), 2);
+        QCOMPARE(types(toAnn).count("ice"), 1);
         QVERIFY(toBobPresenter.isEmpty());
         QCOMPARE(toAnnPresenter.size(), 1);
-        QCOMPARE(toBob.size(), 2);
+        QCOMPARE(types(toBob), QStringList{"lineup.snapshot"});
         hub.removePresenter(m_ann.presenter);
         hub.removePresenter(m_bob.presenter);
     }
@@ -127,7 +138,7 @@ private Q_SLOTS:
         QTRY_COMPARE(ann->state(), QAbstractSocket::UnconnectedState);
         QCOMPARE(ann->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
         // Neither the lineup, with the presenters' addresses and links, nor an answer got through.
-        QCOMPARE(frames.size(), 2);
+        QCOMPARE(frames.size(), 1);
         QVERIFY(toPresenter.isEmpty());
         hub.removePresenter(m_ann.presenter);
         m_ann.account.token = Sessions(m_service.store()).issue(m_ann.account.id, 0);
@@ -140,7 +151,7 @@ private Q_SLOTS:
         HttpClient& http = m_service.http();
         const QString request =
             http.post("/v3/join/" + m_bob.joinCode + "/ask", {{"name", "Fay"}}).json["request_id"].toString();
-        QTRY_COMPARE(frames.size(), 3);
+        QTRY_COMPARE(frames.size(), 2);
 
         // Admitting writes the request and then the presenter; the second write fails.
         Database& store = m_service.store();
@@ -154,12 +165,12 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toString(), QStringLiteral("open"));
         q.finish();
         QTest::qWait(100);
-        QCOMPARE(frames.size(), 3);
+        QCOMPARE(frames.size(), 2);
 
         // Nothing of the failed command lingers in the service's copy of the lineup either.
         store.run(QStringLiteral("DROP TRIGGER refuse"));
         QCOMPARE(http.post("/v3/host/requests/" + request + "/admit", {}, m_bob.account.token).status, 200);
-        QTRY_COMPARE(frames.size(), 4);
+        QTRY_COMPARE(frames.size(), 3);
         const QJsonObject s = QJsonDocument::fromJson(frames.last().toUtf8()).object();
         QVERIFY(s["requests"].toArray().isEmpty());
         QCOMPARE(s["presenters"].toArray().last().toObject()["name"].toString(), QStringLiteral("Fay"));

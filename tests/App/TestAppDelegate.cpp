@@ -40,6 +40,18 @@ LineupSnapshot withEvent(QList<Wire::Remote> remotes = {})
     return snapshot;
 }
 
+// Signed in, an event running and the venue on display 2.
+bool launchLiveOnTheVenue(App& app)
+{
+    if (!app.launchSignedIn())
+        return false;
+    app.displays->set({appDisplay(1, true), appDisplay(2, false)});
+    app.deliver(withEvent());
+    app.delegate->venue().project(2);
+    TestClock::settle();
+    return true;
+}
+
 QStringList texts(const QMenu* menu)
 {
     QStringList result;
@@ -423,11 +435,7 @@ void TestAppDelegate::quitDuringAnEventAsks()
     QFETCH(int, exits);
     QFETCH(bool, ended);
     App app;
-    QVERIFY(app.launchSignedIn());
-    app.displays->set({appDisplay(1, true), appDisplay(2, false)});
-    app.deliver(withEvent());
-    app.delegate->venue().project(2);
-    TestClock::settle();
+    QVERIFY(launchLiveOnTheVenue(app));
     app.api->hold = true;
 
     app.delegate->terminate();
@@ -514,11 +522,7 @@ void TestAppDelegate::ctrlQTakesTheQuitPath()
 void TestAppDelegate::terminationWithoutAskingLeavesTheEventRunning()
 {
     App app;
-    QVERIFY(app.launchSignedIn());
-    app.displays->set({appDisplay(1, true), appDisplay(2, false)});
-    app.deliver(withEvent());
-    app.delegate->venue().project(2);
-    TestClock::settle();
+    QVERIFY(launchLiveOnTheVenue(app));
     // Even with the question open, as when the session ends under it.
     app.delegate->terminate();
     QVERIFY(app.delegate->quitAlert());
